@@ -1,0 +1,64 @@
+// Starting the built daemons from tests: on the target ABI they run through
+// the same emulator as the test itself.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "sandbox.h"
+
+extern char** environ;
+
+namespace vtx_test {
+
+pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
+                   int* stdout_fd) {
+  std::vector<std::string> argv_s;
+  std::istringstream emulator(VTX_TEST_EMULATOR);
+  for (std::string word; emulator >> word;) argv_s.push_back(word);
+  argv_s.push_back(path);
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_s) argv.push_back(&s[0]);
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipe_fds[2] = {-1, -1};
+  if (stdout_fd != nullptr) {
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  }
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (stdout_fd != nullptr) {
+    close(pipe_fds[1]);
+    *stdout_fd = pipe_fds[0];
+  }
+  return rc == 0 ? pid : -1;
+}
+
+int WaitProgram(pid_t pid, int timeout_ms, int* status) {
+  for (int waited = 0;; waited += 5) {
+    pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return 0;
+    if (r < 0 && errno != EINTR) return -1;
+    if (waited >= timeout_ms) return -1;
+    struct timespec ts = {0, 5 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+void KillProgram(pid_t pid, int sig) {
+  if (pid > 0) kill(pid, sig);
+}
+
+}  // namespace vtx_test
