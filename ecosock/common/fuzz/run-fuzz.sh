@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds the line parser fuzzer with clang and runs it for SECONDS (default 60).
+# Usage: ecosock/common/fuzz/run-fuzz.sh [SECONDS] [BUILD_DIR]
+set -eu
+seconds=${1:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=${2:-$root/build/ecosock-fuzz}
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
+  exit 0
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" >/dev/null
+corpus="$build/corpus"
+mkdir -p "$corpus"
+for seed in "100 5 1.2.3.4 443 30\r\n400 0\r\n" "300 4 1234\r\n500 33 4321\r\n" "200 7 10.0.0.1 80 0\r\n"; do
+  printf "$seed" > "$corpus/seed-$(printf '%s' "$seed" | cksum | cut -d' ' -f1)"
+done
+"$build/ecosock_line_parser_fuzz" -max_total_time="$seconds" -max_len=2048 -print_final_stats=1 "$corpus"

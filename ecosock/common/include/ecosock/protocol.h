@@ -1,0 +1,109 @@
+// The agent–controller protocol: the one definition both libecosock and
+// ecosockd build on.
+//
+// Usage (link the static target `ecosock_common`, include "ecosock/protocol.h"):
+//   - Connecting / binding: `socklen_t len = ecosock::buildControllerAddress(&addr);`
+//     fills a sockaddr_un with kSocketPath and returns kAddressLength (110).
+//   - Sending: format into a char[kMessageSize] with formatEndpointMessage (100, 200),
+//     formatRegisterBatchClose (300), formatBatchClosure (400) or
+//     formatDeregisterConnection (500); each returns the text length, or -1 when it
+//     does not fit (send nothing then). Write the whole text with one call.
+//   - Endpoint key: formatEndpointKey(buf, kAgentKeySize or kControllerKeySize, ip, port)
+//     gives "%s_%d"; -1 when the key does not fit (never cut, so keys cannot collide).
+//   - Receiving: read once into a buffer of kAgentReadSize / kControllerReadSize bytes,
+//     then frameLines(buf, count, line, sizeof line, handler, context): the handler gets
+//     every CR LF terminated line of that read in order, without CR LF. Bytes after the
+//     last CR LF are dropped; a line that does not fit `line` is dropped whole.
+//   - Parsing: parseLine(line, &msg) → kParseOk, kParseNoCode (no "%d %s" pair) or
+//     kParseFieldTooLong (ip token over kIpFieldMax characters; nothing is usable).
+//     msg.items tells how many items the code's own format yielded (code included):
+//     100/200 "%s %d %s %d %d" (up to 5), 300/500 "%s %d %d" (up to 3), 400 "%s %d"
+//     (up to 2); 0 for other codes. Missing fields read as 0, the ip as "".
+#ifndef ECOSOCK_COMMON_PROTOCOL_H
+#define ECOSOCK_COMMON_PROTOCOL_H
+
+#include <stddef.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/un.h>
+
+namespace ecosock {
+
+// Transport.
+constexpr const char* kSocketPath = "/data/data/ecosockSocket";
+constexpr socklen_t kAddressLength = 110;
+constexpr int kListenBacklog = 1024;
+
+// Message codes.
+constexpr int kMsgQueryTimeout = 100;          // agent → controller, and the answer
+constexpr int kMsgUpdateTimeout = 200;         // agent → controller
+constexpr int kMsgRegisterBatchClose = 300;    // agent → controller
+constexpr int kMsgBatchClosure = 400;          // controller → agent
+constexpr int kMsgDeregisterConnection = 500;  // agent → controller
+
+// Message texts.
+constexpr const char* kEndpointMessageFormat = "%d %d %s %d %d\r\n";  // 100, 200
+constexpr const char* kRegisterBatchCloseFormat = "%d %d %d\r\n";     // 300
+constexpr const char* kBatchClosureFormat = "%d %u\r\n";              // 400
+constexpr const char* kDeregisterFormat = "%d %d %d\r\n";             // 500
+constexpr const char* kEndpointKeyFormat = "%s_%d";
+
+// Buffer sizes.
+constexpr size_t kMessageSize = 256;           // formatted messages, both sides
+constexpr size_t kAgentReadSize = 256;         // one read at the agent
+constexpr size_t kControllerReadSize = 1024;   // one read at the controller
+constexpr size_t kControllerLineSize = 1024;   // controller line buffer
+constexpr size_t kAgentLineSize = 256;         // agent line buffer
+constexpr size_t kIpFieldSize = 32;            // parsed ip field
+constexpr size_t kIpFieldMax = kIpFieldSize - 1;
+constexpr size_t kAgentIpSize = 20;            // dotted quad at the agent
+constexpr size_t kAgentKeySize = 24;           // endpoint key at the agent
+constexpr size_t kControllerKeySize = 32;      // endpoint key at the controller
+
+// Fills addr for the controller's socket; returns the length to pass to
+// bind/connect (kAddressLength).
+socklen_t buildControllerAddress(struct sockaddr_un* addr);
+
+// "%s_%d" of ip and port into out; the length, or -1 when ip is null or the
+// key does not fit in size bytes.
+int formatEndpointKey(char* out, size_t size, const char* ip, int port);
+
+// Message formatting; each returns the text length, or -1 when the text does
+// not fit (or ip is null), in which case nothing may be sent.
+int formatEndpointMessage(char* out, size_t size, int code, int connId, const char* ip, int port,
+                          int timeout);
+int formatRegisterBatchClose(char* out, size_t size, int interArrivalTime, int pid);
+int formatBatchClosure(char* out, size_t size);
+int formatDeregisterConnection(char* out, size_t size, int connId, int pid);
+
+// Receive framing of one read.
+typedef void (*LineHandler)(const char* line, void* context);
+// Hands every complete CR LF line of data[0..count) to handler, in order, in
+// lineBuf (terminated, CR LF removed). A count of 0 or less yields nothing.
+// Returns the number of lines handed out.
+int frameLines(const char* data, ssize_t count, char* lineBuf, size_t lineSize,
+               LineHandler handler, void* context);
+
+// One parsed line.
+struct Message {
+  int code;
+  int items;  // items the code's format yielded, the code itself included
+  int connId;
+  char ip[kIpFieldSize];
+  int port;
+  int timeout;
+  int interArrivalTime;
+  int pid;
+  int value;
+};
+
+constexpr int kParseOk = 0;
+constexpr int kParseNoCode = -1;
+constexpr int kParseFieldTooLong = -2;
+
+// Parses line into msg (always fully written, zeroed first).
+int parseLine(const char* line, Message* msg);
+
+}  // namespace ecosock
+
+#endif  // ECOSOCK_COMMON_PROTOCOL_H
