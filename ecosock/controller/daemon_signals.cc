@@ -1,0 +1,99 @@
+// Signal dispositions, masks, the flush timer and signal-driven sockets.
+#include "daemon_signals.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "controller_log.h"
+#include "handlers.h"
+
+namespace ecosockd {
+
+static timer_t flushTimer;
+
+pid_t currentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+int blockDaemonSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIG_ACCEPT);
+  sigaddset(&set, SIG_HANDOVER);
+  sigaddset(&set, SIG_DATA);
+  sigaddset(&set, SIG_FLUSH);
+  // An overflowing real-time signal queue falls back to SIGIO, whose default
+  // action would end the daemon too.
+  sigaddset(&set, SIGIO);
+  return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0 ? 0 : -1;
+}
+
+static void ignoreUsr2(int) {}
+
+void installQuietUsr2() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = ignoreUsr2;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR2, &action, nullptr);
+}
+
+int setSignalSetForMain() {
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIG_ACCEPT);
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
+    GC_LOG("Error in setting signal process mask ");
+    return -1;
+  }
+  return 0;
+}
+
+static void flushSignalHandler(int, siginfo_t*, void*) { ecosock_multicast_BatchClosure(); }
+
+int initializeTimerHandler() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = flushSignalHandler;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIG_FLUSH, &action, nullptr) != 0) {
+    GC_LOG("sigaction failed during timer Handlier initialization");
+    return -1;
+  }
+  struct sigevent event;
+  memset(&event, 0, sizeof event);
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIG_FLUSH;
+  if (timer_create(CLOCK_REALTIME, &event, &flushTimer) != 0) {
+    GC_LOG("Timer Handler initialization failed");
+    return -1;
+  }
+  return 0;
+}
+
+int enableRealTimeSignal(int fd, pid_t owner, int signal) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    GC_LOG("Error in getting flags on the sock_fd[%d]", fd);
+    return -1;
+  }
+  if (fcntl(fd, F_SETFL, flags | O_ASYNC | O_NONBLOCK) < 0) {
+    GC_LOG("Error in setting signal driven I/O, sock_fd[%d] ", fd);
+    return -1;
+  }
+  if (fcntl(fd, F_SETOWN, owner) < 0) {
+    GC_LOG("Error in setting the socket owner, sock_fd[%d]", fd);
+    return -1;
+  }
+  if (fcntl(fd, F_SETSIG, signal) < 0) {
+    GC_LOG("Error in setting the RT Signal, sock_fd[%d]", fd);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace ecosockd

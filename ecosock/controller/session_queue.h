@@ -1,0 +1,68 @@
+// What the controller knows about its agents: the connections each reported,
+// who waits for a batch closure, and which agent sockets are open. Guarded by
+// globalLock; every operation takes it for its own duration only.
+#ifndef ECOSOCK_CONTROLLER_SESSION_QUEUE_H
+#define ECOSOCK_CONTROLLER_SESSION_QUEUE_H
+
+#include <pthread.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ecosockd {
+
+struct ConnectionEntry {
+  int appId;
+  int connId;
+  std::string ip;
+  int port;
+  int timeout;
+  int hits;
+};
+
+struct SessionQueue {
+  std::map<int, std::vector<ConnectionEntry>> connections;
+  std::set<int> pendingBatchSet;
+  int lastFlushTime = 0;
+  // Agent sockets handed to the worker and not yet closed.
+  std::set<int> openAgents;
+};
+
+constexpr int kRecordOk = 0;
+constexpr int kRecordUnknownAgent = 2;
+constexpr int kRecordAbsent = 3;
+
+extern pthread_mutex_t globalLock;
+
+// Scoped hold of globalLock.
+struct GlobalLockHold {
+  GlobalLockHold() { pthread_mutex_lock(&globalLock); }
+  ~GlobalLockHold() { pthread_mutex_unlock(&globalLock); }
+  GlobalLockHold(const GlobalLockHold&) = delete;
+  GlobalLockHold& operator=(const GlobalLockHold&) = delete;
+};
+
+// Created on first use; null only when it cannot be allocated.
+SessionQueue* getSessionQueue();
+
+int updateConnection(int appId, int connId, const char* ip, int port, int timeout);
+int addConnection(int appId, int connId, const char* ip, int port, int timeout);
+int ecosock_remove_connId(int appId, int connId);
+int removeApplication(int appId);
+int addPending(int appId);
+
+void markAgentOpen(int appId);
+bool isAgentOpen(int appId);
+std::vector<int> openAgentList();
+
+// Closes an agent socket and forgets it everywhere in the same critical
+// section, so no flush can write to the number once the kernel reuses it.
+void closeAgent(int appId);
+// The same, for callers that already hold globalLock.
+void closeAgentLocked(SessionQueue* queue, int appId);
+
+}  // namespace ecosockd
+
+#endif  // ECOSOCK_CONTROLLER_SESSION_QUEUE_H

@@ -1,0 +1,159 @@
+// Accepting in the main thread, handing over to the worker, and the worker's
+// wait for hand-overs and data.
+#include "worker_thread.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "controller_log.h"
+#include "daemon_signals.h"
+#include "data_request.h"
+#include "session_queue.h"
+
+namespace ecosockd {
+
+constexpr int kMaxWorkers = 1;
+
+static pthread_mutex_t workerLock;
+static pid_t workerThreadIds[kMaxWorkers];
+static int workerCount;
+static int workerIndex;
+
+static void registerWorker() {
+  pthread_mutex_lock(&workerLock);
+  if (workerCount < kMaxWorkers) workerThreadIds[workerCount++] = currentThreadId();
+  pthread_mutex_unlock(&workerLock);
+}
+
+static pid_t workerThreadId(int index) {
+  pthread_mutex_lock(&workerLock);
+  pid_t tid = index < workerCount ? workerThreadIds[index] : 0;
+  pthread_mutex_unlock(&workerLock);
+  return tid;
+}
+
+static void isSockOwner(int fd) {
+  int owner = fcntl(fd, F_GETOWN);
+  if (owner < 0) {
+    GC_LOG("Error in getting the socket owner, tid[%d]", currentThreadId());
+    return;
+  }
+  if (owner == currentThreadId()) handleECOSOCKDataRequest(fd);
+}
+
+static void serveHandedOver(const siginfo_t& info) {
+  // Only the main thread hands over; anything else carrying this signal
+  // names no socket of ours.
+  if (info.si_code != SI_QUEUE || info.si_pid != getpid()) return;
+  int fd = info.si_fd;
+  enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
+  markAgentOpen(fd);
+  drainAgentSocket(fd);
+}
+
+// After a real-time queue overflow the kernel sends one SIGIO instead, so
+// nobody knows which socket has data: serve them all once.
+static void serveEveryAgent() {
+  for (int fd : openAgentList()) handleECOSOCKDataRequest(fd);
+}
+
+static void* workerThreadMain(void*) {
+  registerWorker();
+  sigset_t waitSet;
+  sigemptyset(&waitSet);
+  sigaddset(&waitSet, SIG_HANDOVER);
+  sigaddset(&waitSet, SIG_DATA);
+  sigaddset(&waitSet, SIGIO);
+  sigset_t blockSet = waitSet;
+  sigaddset(&blockSet, SIG_FLUSH);
+  pthread_sigmask(SIG_BLOCK, &blockSet, nullptr);
+  for (;;) {
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    int signal = sigwaitinfo(&waitSet, &info);
+    if (signal == SIG_HANDOVER) {
+      serveHandedOver(info);
+    } else if (signal == SIG_DATA) {
+      isSockOwner(info.si_fd);
+    } else if (signal == SIGIO) {
+      serveEveryAgent();
+    }
+  }
+  return nullptr;
+}
+
+int initializeWorkerThreads() {
+  pthread_mutex_init(&workerLock, nullptr);
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, workerThreadMain, nullptr) != 0) {
+    GC_LOG("Error in creating worker thread[%d]", 1);
+    return -1;
+  }
+  pthread_detach(thread);
+  // The main thread hands sockets to the worker by its thread id.
+  sleep(1);
+  return 0;
+}
+
+static int queueToThread(pid_t tid, int signal, int fd) {
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  info.si_signo = signal;
+  info.si_code = SI_QUEUE;
+  info.si_pid = currentThreadId();
+  info.si_uid = getuid();
+  // si_fd shares its storage with the fields above on some ABIs, so it is
+  // written last.
+  info.si_fd = fd;
+  return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
+}
+
+static void handOver(int fd) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIG_HANDOVER);
+  sigaddset(&set, SIG_DATA);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  workerIndex = 0;
+  pid_t worker = workerThreadId(workerIndex);
+  if (worker <= 0 || queueToThread(worker, SIG_HANDOVER, fd) != 0) {
+    GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
+    // An unserved socket would only hold the agent's messages forever.
+    close(fd);
+  }
+  workerIndex += 1;
+}
+
+int processECOSOCKConnection(const siginfo_t* /*info*/, int signal, int listenFd) {
+  if (signal != SIG_ACCEPT) {
+    GC_LOG("Invalid signal[%d] received: Expected signal[%d]", signal, SIG_ACCEPT);
+    return -1;
+  }
+  int fd;
+  for (;;) {
+    fd = accept(listenFd, nullptr, nullptr);
+    if (fd >= 0) break;
+    GC_LOG("Error in accepting requests: appId[%d], ecosock_fd[%d]", fd, listenFd);
+    if (errno != EINTR) return -1;
+  }
+  handOver(fd);
+  return 0;
+}
+
+void acceptQueuedConnections(int listenFd) {
+  for (;;) {
+    int fd = accept(listenFd, nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    handOver(fd);
+  }
+}
+
+}  // namespace ecosockd
