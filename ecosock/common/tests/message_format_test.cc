@@ -79,4 +79,13 @@ TEST(EcosockAddress, IsTheUnixPathWithLength110) {
   }
 }
 
+TEST(EcosockAddress, PathThatDoesNotFitIsRefused) {
+  struct sockaddr_un addr;
+  EXPECT_EQ(110u, buildSocketAddress(&addr, std::string(107, 'p').c_str()));
+  EXPECT_EQ(std::string(107, 'p'), addr.sun_path);
+  EXPECT_EQ(0u, buildSocketAddress(&addr, std::string(108, 'p').c_str()));
+  EXPECT_STREQ("", addr.sun_path);
+  EXPECT_EQ(0u, buildSocketAddress(&addr, nullptr));
+}
+
 }  // namespace

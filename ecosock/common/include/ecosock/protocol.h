@@ -3,7 +3,8 @@
 //
 // Usage (link the static target `ecosock_common`, include "ecosock/protocol.h"):
 //   - Connecting / binding: `socklen_t len = ecosock::buildControllerAddress(&addr);`
-//     fills a sockaddr_un with kSocketPath and returns kAddressLength (110).
+//     fills a sockaddr_un with kSocketPath and returns kAddressLength (110);
+//     buildSocketAddress(&addr, path) does the same for a given path (0 if it does not fit).
 //   - Sending: format into a char[kMessageSize] with formatEndpointMessage (100, 200),
 //     formatRegisterBatchClose (300), formatBatchClosure (400) or
 //     formatDeregisterConnection (500); each returns the text length, or -1 when it
@@ -63,6 +64,8 @@ constexpr size_t kControllerKeySize = 32;      // endpoint key at the controller
 // Fills addr for the controller's socket; returns the length to pass to
 // bind/connect (kAddressLength).
 socklen_t buildControllerAddress(struct sockaddr_un* addr);
+// The same for another path; 0 when path is null or does not fit sun_path.
+socklen_t buildSocketAddress(struct sockaddr_un* addr, const char* path);
 
 // "%s_%d" of ip and port into out; the length, or -1 when ip is null or the
 // key does not fit in size bytes.
