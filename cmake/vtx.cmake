@@ -10,6 +10,12 @@ if(VTX_SANITIZE)
   endif()
 endif()
 
+# The 32-bit target runs on 64-bit file systems here (inode numbers and
+# directory offsets beyond 32 bits), where the old interfaces fail with EOVERFLOW.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+
 # Find the Debian builds of Android's liblog and libcutils for the target ABI.
 set(vtx_android_libdir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android)
 if(NOT CMAKE_LIBRARY_ARCHITECTURE)
