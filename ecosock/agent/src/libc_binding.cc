@@ -1,0 +1,61 @@
+// Binding the real socket functions of "/system/lib/libc.so".
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include "agent_log.h"
+#include "agent_state.h"
+#include "libc_table.h"
+
+static const char kLibcPath[] = "/system/lib/libc.so";
+
+template <typename Fn>
+static bool bindSlot(void* handle, const char* name, Fn* slot) {
+  void* symbol = dlsym(handle, name);
+  if (symbol == nullptr) {
+    ECOSOCK_LOGE("[%s] Error in preloading %s system call", "initializeTCPSessionAgent", name);
+    return false;
+  }
+  *slot = reinterpret_cast<Fn>(symbol);
+  return true;
+}
+
+static bool bindAll(void* handle, LibcTable* table) {
+  // Table order; the slots bound before a missing name stay usable.
+  return bindSlot(handle, "socket", &table->socket) &&
+         bindSlot(handle, "connect", &table->connect) &&
+         bindSlot(handle, "close", &table->close) && bindSlot(handle, "read", &table->read) &&
+         bindSlot(handle, "recv", &table->recv) && bindSlot(handle, "readv", &table->readv) &&
+         bindSlot(handle, "recvfrom", &table->recvfrom) &&
+         bindSlot(handle, "write", &table->write) && bindSlot(handle, "send", &table->send) &&
+         bindSlot(handle, "writev", &table->writev) &&
+         bindSlot(handle, "sendto", &table->sendto) &&
+         bindSlot(handle, "getaddrinfo", &table->getaddrinfo);
+}
+
+extern "C" int initializeTCPSessionAgent(void) {
+  initializing = 1;
+  daemon_proc = 0;
+  LibcTable* table = static_cast<LibcTable*>(calloc(1, sizeof(LibcTable)));
+  libc = table;
+  if (table == nullptr) {
+    ECOSOCK_LOGE("[%s] Error in allocating memory for LIBC object", __func__);
+    return -1;
+  }
+  // The table keeps pointers into the library after the handle is closed, so
+  // closing must never unload it (it may be another file than the libc the
+  // process already runs on).
+  void* handle = dlopen(kLibcPath, RTLD_LAZY | RTLD_NODELETE);
+  if (handle == nullptr) {
+    ECOSOCK_LOGE("[%s] Error in preloading LIBC shared library", __func__);
+    return -1;
+  }
+  if (!bindAll(handle, table)) {
+    dlclose(handle);
+    return -1;
+  }
+  pthread_mutex_init(&schedLock, nullptr);
+  initialized = 1;
+  initializing = 0;
+  dlclose(handle);
+  return 0;
+}
