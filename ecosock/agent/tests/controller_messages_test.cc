@@ -160,10 +160,16 @@ TEST_P(EcosockOffHooking, BatchCloseAndDeregisterNeverGoOffHook) {
   EXPECT_EQ(1, enableECOSOCK);
 }
 
+std::string OffHookCaseName(const ::testing::TestParamInfo<OffHookCase>& info) {
+  static const char* const kNames[] = {"Epipe", "Ebadf", "Enotsock"};
+  return kNames[static_cast<int>(info.param.broken)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, EcosockOffHooking,
                          ::testing::Values(OffHookCase{Broken::kPeerClosed, EPIPE, true},
                                            OffHookCase{Broken::kClosedDescriptor, EBADF, true},
-                                           OffHookCase{Broken::kNotASocket, ENOTSOCK, false}));
+                                           OffHookCase{Broken::kNotASocket, ENOTSOCK, false}),
+                         OffHookCaseName);
 
 TEST(EcosockConnect, ReachesAListeningController) {
   ASSERT_EQ(0, initializeTCPSessionAgent());
