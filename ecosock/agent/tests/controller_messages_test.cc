@@ -99,6 +99,10 @@ struct OffHookCase {
   bool offHook;
 };
 
+void PrintTo(const OffHookCase& c, std::ostream* os) {
+  *os << "errno " << c.err << (c.offHook ? ", off-hook" : ", stays on");
+}
+
 class EcosockOffHooking : public EcosockMessages,
                           public ::testing::WithParamInterface<OffHookCase> {
  protected:
