@@ -85,7 +85,12 @@ int enableRealTimeSignal(int fd, pid_t owner, int signal) {
     GC_LOG("Error in setting signal driven I/O, sock_fd[%d] ", fd);
     return -1;
   }
-  if (fcntl(fd, F_SETOWN, owner) < 0) {
+  // A thread id given to F_SETOWN names the whole process, and F_GETOWN then
+  // reports no owner; the worker's sockets therefore name the thread itself.
+  struct f_owner_ex ownerEx;
+  ownerEx.type = owner == getpid() ? F_OWNER_PID : F_OWNER_TID;
+  ownerEx.pid = owner;
+  if (fcntl(fd, F_SETOWN_EX, &ownerEx) < 0) {
     GC_LOG("Error in setting the socket owner, sock_fd[%d]", fd);
     return -1;
   }

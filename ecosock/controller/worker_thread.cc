@@ -38,12 +38,12 @@ static pid_t workerThreadId(int index) {
 }
 
 static void isSockOwner(int fd) {
-  int owner = fcntl(fd, F_GETOWN);
-  if (owner < 0) {
+  struct f_owner_ex owner;
+  if (fcntl(fd, F_GETOWN_EX, &owner) < 0) {
     GC_LOG("Error in getting the socket owner, tid[%d]", currentThreadId());
     return;
   }
-  if (owner == currentThreadId()) handleECOSOCKDataRequest(fd);
+  if (owner.type == F_OWNER_TID && owner.pid == currentThreadId()) handleECOSOCKDataRequest(fd);
 }
 
 static void serveHandedOver(const siginfo_t& info) {
