@@ -1,0 +1,220 @@
+#include "ecosock_test_client.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <regex>
+
+#include "sandbox.h"
+
+namespace ecosock_test {
+
+static const char kSocketPath[] = "/data/data/ecosockSocket";
+
+static void SleepMs(int ms) {
+  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+int NowSeconds() { return static_cast<int>(time(nullptr)); }
+
+void SleepUntilSecond(int second) {
+  while (true) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec >= second) break;
+    long ms = (second - now.tv_sec) * 1000L - now.tv_nsec / 1000000L;
+    SleepMs(static_cast<int>(ms > 0 ? ms : 1));
+  }
+  SleepMs(20);  // clear of the boundary
+}
+
+Daemon::~Daemon() { Kill(); }
+
+bool Daemon::Start() {
+  vtx_test::MakeDirs("/data/data");
+  pid_ = vtx_test::SpawnProgram(ECOSOCKD_BIN, {}, &output_fd_);
+  if (pid_ < 0) return false;
+  fcntl(output_fd_, F_SETFL, fcntl(output_fd_, F_GETFL) | O_NONBLOCK);
+  // The socket answers once bound, listening and raising signals; until the
+  // daemon's one-second worker start-up is over the path does not exist.
+  for (int tries = 0; tries < 300; ++tries) {
+    if (!Alive()) return false;
+    // The probe must be served by this daemon (not by one it replaces), and
+    // tests count descriptors: return once the probe's is closed again.
+    int before = OpenDescriptors();
+    Agent probe;
+    if (before > 0 && probe.Connect() && probe.Probe() == kProbeAnswer &&
+        OpenDescriptors() == before + 1) {
+      probe.Close();
+      for (int waited = 0; waited < kReplyTimeoutMs; waited += 10) {
+        if (OpenDescriptors() == before) return true;
+        SleepMs(10);
+      }
+      return false;
+    }
+    SleepMs(100);
+  }
+  return false;
+}
+
+void Daemon::Kill() {
+  if (pid_ > 0) {
+    vtx_test::KillProgram(pid_, SIGKILL);
+    int status = 0;
+    vtx_test::WaitProgram(pid_, 10000, &status);
+    pid_ = -1;
+  }
+  if (output_fd_ >= 0) {
+    Collect(0);
+    close(output_fd_);
+    output_fd_ = -1;
+  }
+}
+
+bool Daemon::Alive() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  return waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+void Daemon::Collect(int waitMs) {
+  if (output_fd_ < 0) return;
+  struct pollfd p = {output_fd_, POLLIN, 0};
+  if (waitMs > 0) poll(&p, 1, waitMs);
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(output_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    output_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+std::string Daemon::Output() {
+  Collect(0);
+  return output_;
+}
+
+std::vector<std::string> Daemon::LogTexts() {
+  Collect(0);
+  // liblog's stderr form: tag, priority, date, time, pid, tid, text.
+  static const std::regex kLine(R"(^ecosock_GC E \S+ \S+\s+\d+\s+\d+ (.*)$)");
+  std::vector<std::string> texts;
+  size_t start = 0;
+  while (start < output_.size()) {
+    size_t end = output_.find('\n', start);
+    if (end == std::string::npos) break;
+    std::smatch match;
+    std::string line = output_.substr(start, end - start);
+    if (std::regex_match(line, match, kLine)) texts.push_back(match[1]);
+    start = end + 1;
+  }
+  return texts;
+}
+
+bool Daemon::WaitForLog(const std::string& text, int timeoutMs) {
+  for (int waited = 0;; waited += 20) {
+    for (const std::string& t : LogTexts()) {
+      if (t == text) return true;
+    }
+    if (waited >= timeoutMs) return false;
+    Collect(20);
+  }
+}
+
+int Daemon::OpenDescriptors() {
+  std::string dir = "/proc/" + std::to_string(pid_) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return -1;
+  int count = 0;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] != '.') ++count;
+  }
+  closedir(d);
+  return count;
+}
+
+Agent::~Agent() { Close(); }
+
+bool Agent::Connect() {
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  struct sockaddr_un addr;
+  memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, kSocketPath, sizeof kSocketPath);
+  if (connect(fd_, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool Agent::Send(const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string Agent::ReadLine(int timeoutMs) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    size_t end = buffered_.find("\r\n");
+    if (end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 2);
+      return line;
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    if (elapsed >= timeoutMs) return "";
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(timeoutMs - elapsed)) <= 0) continue;
+    char buf[1024];
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return "";
+    buffered_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+std::string Agent::Probe() {
+  if (!Send("100 0 127.0.0.9 9 0\r\n")) return "";
+  return ReadLine();
+}
+
+int Agent::AppId(Daemon* daemon) {
+  // A line without a code is logged with the descriptor it came on.
+  size_t before = daemon->LogTexts().size();
+  if (!Send("?\r\n") || Probe() != kProbeAnswer) return -1;
+  static const std::regex kFailed(R"(^\[parseProtocol\] Parsing Message failed, appId\[(\d+)\]$)");
+  std::vector<std::string> texts = daemon->LogTexts();
+  for (size_t i = before; i < texts.size(); ++i) {
+    std::smatch match;
+    if (std::regex_match(texts[i], match, kFailed)) return std::stoi(match[1]);
+  }
+  return -1;
+}
+
+void Agent::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  buffered_.clear();
+}
+
+}  // namespace ecosock_test

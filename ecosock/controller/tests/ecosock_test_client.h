@@ -1,0 +1,76 @@
+// The real ecosockd in a test's sandbox, and agents that talk to it over the
+// protocol socket the way libecosock does.
+#ifndef ECOSOCK_CONTROLLER_TESTS_ECOSOCK_TEST_CLIENT_H
+#define ECOSOCK_CONTROLLER_TESTS_ECOSOCK_TEST_CLIENT_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace ecosock_test {
+
+// Generous waits: under qemu or a sanitizer the daemon is many times slower.
+constexpr int kReplyTimeoutMs = 10000;
+
+class Daemon {
+ public:
+  Daemon() = default;
+  ~Daemon();
+  Daemon(const Daemon&) = delete;
+  Daemon& operator=(const Daemon&) = delete;
+
+  // Starts ecosockd and returns once it answers a query.
+  bool Start();
+  void Kill();
+  bool Alive();
+  pid_t pid() const { return pid_; }
+
+  // Everything the daemon printed so far (its log and any sanitizer report).
+  std::string Output();
+  // The texts of its "ecosock_GC" log lines, in order.
+  std::vector<std::string> LogTexts();
+  // Waits until the log holds text (exactly, as one line).
+  bool WaitForLog(const std::string& text, int timeoutMs = kReplyTimeoutMs);
+  int OpenDescriptors();
+
+ private:
+  void Collect(int waitMs);
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  std::string output_;
+};
+
+class Agent {
+ public:
+  Agent() = default;
+  ~Agent();
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  bool Connect();
+  bool Send(const std::string& bytes);
+  // The next CR LF line (without CR LF), or "" after timeoutMs or at close.
+  std::string ReadLine(int timeoutMs = kReplyTimeoutMs);
+  // Asks for a timeout with connId 0, which neither records nor flushes, and
+  // returns the next line: the answer unless something was sent before it.
+  std::string Probe();
+  // The descriptor the daemon knows this agent by, learnt from its log.
+  int AppId(Daemon* daemon);
+  void Close();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::string buffered_;
+};
+
+constexpr const char* kProbeAnswer = "100 0 127.0.0.9 9 0";
+
+// Seconds since the epoch, as the daemon counts them.
+int NowSeconds();
+void SleepUntilSecond(int second);
+
+}  // namespace ecosock_test
+
+#endif

@@ -1,0 +1,156 @@
+// The daemon's signal plan, socket take-over and agent disconnects.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ecosockd_fixture.h"
+
+namespace ecosock_test {
+namespace {
+
+using EcosockdDaemon = EcosockdTest;
+
+TEST_F(EcosockdDaemon, FlushSignalFromOutsideReleasesPendingAgents) {
+  Agent idle;
+  Join(&idle);
+  ASSERT_TRUE(idle.Send("300 30 1\r\n"));
+  ASSERT_EQ(kProbeAnswer, idle.Probe());
+  ASSERT_EQ(0, kill(daemon_.pid(), 44));
+  EXPECT_EQ("400 0", idle.ReadLine());
+  // That flush counts as the last one: a request now joins it at once.
+  ASSERT_TRUE(idle.Send("300 30 1\r\n"));
+  EXPECT_EQ("400 0", idle.ReadLine());
+}
+
+TEST_F(EcosockdDaemon, FlushSignalWithNobodyPendingSendsNothing) {
+  Agent agent;
+  Join(&agent);
+  ASSERT_EQ(0, kill(daemon_.pid(), 44));
+  ASSERT_EQ(kProbeAnswer, agent.Probe());
+  ASSERT_TRUE(agent.Send("300 30 1\r\n"));
+  EXPECT_EQ(kProbeAnswer, agent.Probe());
+}
+
+TEST_F(EcosockdDaemon, Usr2AndPipeSignalsDoNotStopIt) {
+  Agent agent;
+  Join(&agent);
+  for (int sig : {SIGUSR2, SIGPIPE, SIGUSR2, SIGPIPE}) {
+    ASSERT_EQ(0, kill(daemon_.pid(), sig));
+    EXPECT_EQ(kProbeAnswer, agent.Probe());
+  }
+  EXPECT_TRUE(daemon_.Alive());
+}
+
+TEST_F(EcosockdDaemon, AnswerToAnAgentThatStoppedReadingClosesIt) {
+  Agent gone, other;
+  Join(&gone);
+  Join(&other);
+  int appId = gone.AppId(&daemon_);
+  ASSERT_GT(appId, 0);
+  // The daemon's write now fails with EPIPE (raising SIGPIPE, ignored).
+  ASSERT_EQ(0, shutdown(gone.fd(), SHUT_RD));
+  ASSERT_TRUE(gone.Send("100 6 10.10.0.1 443 0\r\n100 6 10.10.0.1 443 0\r\n"));
+  std::string failed = "[__queryTimeout] Write failed, appId[" + std::to_string(appId) +
+                       "], sock_fd[6], IP[10.10.0.1], Port[443], timeout[0]";
+  EXPECT_TRUE(daemon_.WaitForLog(failed));
+  EXPECT_EQ(kProbeAnswer, other.Probe());
+  size_t failures = 0;
+  for (const std::string& text : daemon_.LogTexts()) failures += text == failed;
+  // Closed at the first failure: the second line of that read is not handled.
+  EXPECT_EQ(1u, failures);
+}
+
+TEST_F(EcosockdDaemon, ClosureToAnAgentThatStoppedReadingClosesItAndGoesOn) {
+  Agent gone, idle, opener;
+  Join(&gone);
+  Join(&idle);
+  Join(&opener);
+  ASSERT_TRUE(gone.Send("300 30 1\r\n"));
+  ASSERT_EQ(kProbeAnswer, gone.Probe());
+  ASSERT_TRUE(idle.Send("300 30 2\r\n"));
+  ASSERT_EQ(kProbeAnswer, idle.Probe());
+  ASSERT_EQ(0, shutdown(gone.fd(), SHUT_RD));
+  ASSERT_TRUE(opener.Send("100 2 10.11.0.1 80 0\r\n"));
+  EXPECT_EQ("100 2 10.11.0.1 80 0", opener.ReadLine());
+  EXPECT_EQ("400 0", idle.ReadLine());
+  EXPECT_TRUE(daemon_.WaitForLog("[ecosock_multicast_BatchClosure] Write failed"));
+}
+
+TEST_F(EcosockdDaemon, SecondControllerTakesOverTheSocketPath) {
+  Agent early;
+  Join(&early);
+  ASSERT_TRUE(early.Send("200 1 10.12.0.1 443 50\r\n"));
+  ASSERT_EQ(kProbeAnswer, early.Probe());
+  Daemon second;
+  ASSERT_TRUE(second.Start()) << second.Output();
+  // Newcomers reach the second controller, which knows nothing yet.
+  Agent late;
+  Join(&late);
+  ASSERT_TRUE(late.Send("100 1 10.12.0.1 443 0\r\n"));
+  EXPECT_EQ("100 1 10.12.0.1 443 0", late.ReadLine());
+  // The first still serves the agent it has.
+  ASSERT_TRUE(early.Send("100 2 10.12.0.1 443 0\r\n"));
+  EXPECT_EQ("100 2 10.12.0.1 443 50", early.ReadLine());
+  EXPECT_TRUE(second.Alive());
+}
+
+TEST_F(EcosockdDaemon, LineWithoutCodeIsLoggedAndTheRestOfTheReadHandled) {
+  Agent agent;
+  Join(&agent);
+  int appId = agent.AppId(&daemon_);
+  ASSERT_GT(appId, 0);
+  ASSERT_TRUE(agent.Send("hello there\r\n\r\n42\r\n100 3 10.13.0.1 80 0\r\n"));
+  EXPECT_EQ("100 3 10.13.0.1 80 0", agent.ReadLine());
+  std::string failed = "[parseProtocol] Parsing Message failed, appId[" + std::to_string(appId) + "]";
+  size_t failures = 0;
+  for (const std::string& text : daemon_.LogTexts()) failures += text == failed;
+  EXPECT_EQ(4u, failures);  // the one AppId sent, and three here
+}
+
+TEST_F(EcosockdDaemon, DisconnectDropsTheAgentsConnections) {
+  int appId = -1;
+  int baseline = daemon_.OpenDescriptors();
+  {
+    Agent leaving;
+    Join(&leaving);
+    appId = leaving.AppId(&daemon_);
+    ASSERT_GT(appId, 0);
+    ASSERT_TRUE(leaving.Send("100 5 10.14.0.1 80 0\r\n"));
+    ASSERT_EQ("100 5 10.14.0.1 80 0", leaving.ReadLine());
+  }
+  ASSERT_TRUE(WaitForDescriptors(baseline));
+  // The next agent is given the freed descriptor number, but no record.
+  Agent next;
+  Join(&next);
+  ASSERT_EQ(appId, next.AppId(&daemon_));
+  ASSERT_TRUE(next.Send("500 5 1\r\n"));
+  EXPECT_TRUE(daemon_.WaitForLog("[ecosock_remove_connId] AppId[" + std::to_string(appId) +
+                                 "], ConnId[5] Not found"));
+}
+
+TEST_F(EcosockdDaemon, PendingAgentThatLeftIsForgottenBeforeItsNumberIsReused) {
+  int appId = -1;
+  int baseline = daemon_.OpenDescriptors();
+  {
+    Agent leaving;
+    Join(&leaving);
+    appId = leaving.AppId(&daemon_);
+    ASSERT_TRUE(leaving.Send("300 30 1\r\n"));
+    ASSERT_EQ(kProbeAnswer, leaving.Probe());
+  }
+  ASSERT_TRUE(WaitForDescriptors(baseline));
+  Agent next, opener;
+  Join(&next);
+  ASSERT_EQ(appId, next.AppId(&daemon_));
+  Join(&opener);
+  ASSERT_TRUE(opener.Send("100 1 10.15.0.1 80 0\r\n"));
+  ASSERT_EQ("100 1 10.15.0.1 80 0", opener.ReadLine());
+  // No closure meant for the agent that left reaches its successor.
+  EXPECT_EQ(kProbeAnswer, next.Probe());
+}
+
+}  // namespace
+}  // namespace ecosock_test
