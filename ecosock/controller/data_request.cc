@@ -53,8 +53,7 @@ int __rearrangeProtcolMsg(int appId, const char* data, ssize_t count) {
   return 0;
 }
 
-// One read and its lines; *count gets what the read returned.
-static int serveOneRead(int appId, ssize_t* count) {
+int handleECOSOCKDataRequest(int appId, ssize_t* count) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) {
     GC_LOG("Session Queue Instance[%p], appId[%d]", static_cast<void*>(queue), appId);
@@ -72,22 +71,20 @@ static int serveOneRead(int appId, ssize_t* count) {
   return __rearrangeProtcolMsg(appId, data, *count);
 }
 
-int handleECOSOCKDataRequest(int appId) {
-  ssize_t count = 0;
-  return serveOneRead(appId, &count);
-}
+// Reads until the socket has nothing left. One signal may stand for more
+// than one read's worth (a large write, or data sent before the socket raised
+// signals), and the close that follows raises no further signal once its own
+// has been spent on such data; reading only once would leave the descriptor
+// open for good. The bound keeps one busy peer from holding the worker.
+constexpr int kMaxReadsPerTurn = 16;
 
-// Data that arrives meanwhile raises signals of its own, so the socket
-// buffer bounds the reads needed; a peer sending without pause cannot hold
-// the worker here.
-constexpr int kMaxDrainReads = 256;
-
-void drainAgentSocket(int appId) {
-  ssize_t count = 0;
-  int reads = 0;
-  do {
-    serveOneRead(appId, &count);
-  } while (count > 0 && ++reads < kMaxDrainReads && isAgentOpen(appId));
+bool drainAgentSocket(int appId) {
+  for (int reads = 0; reads < kMaxReadsPerTurn; ++reads) {
+    ssize_t count = 0;
+    handleECOSOCKDataRequest(appId, &count);
+    if (count <= 0 || !isAgentOpen(appId)) return false;
+  }
+  return true;
 }
 
 }  // namespace ecosockd

@@ -6,10 +6,12 @@
 
 namespace ecosockd {
 
-int handleECOSOCKDataRequest(int appId);
-// Reads until the socket has nothing more: what an agent sent, or its close,
-// before the socket raised signals would otherwise never be noticed.
-void drainAgentSocket(int appId);
+// One read and its lines; *count gets the read's result (0 when the agent
+// was closed).
+int handleECOSOCKDataRequest(int appId, ssize_t* count);
+// Serves reads until the socket has nothing more; true when it stopped with
+// data possibly left, so the socket needs another turn.
+bool drainAgentSocket(int appId);
 int __rearrangeProtcolMsg(int appId, const char* data, ssize_t count);
 int parseProtocol(int appId, const char* line);
 

@@ -37,13 +37,32 @@ static pid_t workerThreadId(int index) {
   return tid;
 }
 
+static int queueToThread(pid_t tid, int signal, int fd) {
+  siginfo_t info;
+  memset(&info, 0, sizeof info);
+  info.si_signo = signal;
+  info.si_code = SI_QUEUE;
+  info.si_pid = currentThreadId();
+  info.si_uid = getuid();
+  // si_fd shares its storage with the fields above on some ABIs, so it is
+  // written last.
+  info.si_fd = fd;
+  return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
+}
+
+// A socket with data left goes to the back of the queue, behind the other
+// agents' signals.
+static void serveAgent(int fd) {
+  if (drainAgentSocket(fd)) queueToThread(currentThreadId(), SIG_DATA, fd);
+}
+
 static void isSockOwner(int fd) {
   struct f_owner_ex owner;
   if (fcntl(fd, F_GETOWN_EX, &owner) < 0) {
     GC_LOG("Error in getting the socket owner, tid[%d]", currentThreadId());
     return;
   }
-  if (owner.type == F_OWNER_TID && owner.pid == currentThreadId()) handleECOSOCKDataRequest(fd);
+  if (owner.type == F_OWNER_TID && owner.pid == currentThreadId()) serveAgent(fd);
 }
 
 static void serveHandedOver(const siginfo_t& info) {
@@ -53,13 +72,13 @@ static void serveHandedOver(const siginfo_t& info) {
   int fd = info.si_fd;
   enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
   markAgentOpen(fd);
-  drainAgentSocket(fd);
+  serveAgent(fd);
 }
 
 // After a real-time queue overflow the kernel sends one SIGIO instead, so
 // nobody knows which socket has data: serve them all once.
 static void serveEveryAgent() {
-  for (int fd : openAgentList()) handleECOSOCKDataRequest(fd);
+  for (int fd : openAgentList()) serveAgent(fd);
 }
 
 static void* workerThreadMain(void*) {
@@ -98,19 +117,6 @@ int initializeWorkerThreads() {
   // The main thread hands sockets to the worker by its thread id.
   sleep(1);
   return 0;
-}
-
-static int queueToThread(pid_t tid, int signal, int fd) {
-  siginfo_t info;
-  memset(&info, 0, sizeof info);
-  info.si_signo = signal;
-  info.si_code = SI_QUEUE;
-  info.si_pid = currentThreadId();
-  info.si_uid = getuid();
-  // si_fd shares its storage with the fields above on some ABIs, so it is
-  // written last.
-  info.si_fd = fd;
-  return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
 }
 
 static void handOver(int fd) {

@@ -49,15 +49,17 @@ bool Daemon::Start() {
   // daemon's one-second worker start-up is over the path does not exist.
   for (int tries = 0; tries < 300; ++tries) {
     if (!Alive()) return false;
-    // The probe must be served by this daemon (not by one it replaces), and
-    // tests count descriptors: return once the probe's is closed again.
-    int before = OpenDescriptors();
+    // The probe must be served by this daemon, not by one it replaces: its
+    // line without a code shows in this daemon's log.
+    size_t logged = LogTexts().size();
     Agent probe;
-    if (before > 0 && probe.Connect() && probe.Probe() == kProbeAnswer &&
-        OpenDescriptors() == before + 1) {
+    if (probe.Connect() && probe.Send("?\r\n") && probe.Probe() == kProbeAnswer &&
+        LogTexts().size() > logged) {
+      // Tests count descriptors: return once the probe's is closed again.
+      int withProbe = OpenDescriptors();
       probe.Close();
       for (int waited = 0; waited < kReplyTimeoutMs; waited += 10) {
-        if (OpenDescriptors() == before) return true;
+        if (OpenDescriptors() == withProbe - 1) return true;
         SleepMs(10);
       }
       return false;

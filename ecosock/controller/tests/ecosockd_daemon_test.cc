@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "ecosockd_fixture.h"
 
@@ -102,12 +103,13 @@ TEST_F(EcosockdDaemon, LineWithoutCodeIsLoggedAndTheRestOfTheReadHandled) {
   Join(&agent);
   int appId = agent.AppId(&daemon_);
   ASSERT_GT(appId, 0);
+  size_t logged = daemon_.LogTexts().size();
   ASSERT_TRUE(agent.Send("hello there\r\n\r\n42\r\n100 3 10.13.0.1 80 0\r\n"));
   EXPECT_EQ("100 3 10.13.0.1 80 0", agent.ReadLine());
   std::string failed = "[parseProtocol] Parsing Message failed, appId[" + std::to_string(appId) + "]";
-  size_t failures = 0;
-  for (const std::string& text : daemon_.LogTexts()) failures += text == failed;
-  EXPECT_EQ(4u, failures);  // the one AppId sent, and three here
+  std::vector<std::string> texts = daemon_.LogTexts();
+  EXPECT_EQ(std::vector<std::string>(3, failed),
+            std::vector<std::string>(texts.begin() + logged, texts.end()));
 }
 
 TEST_F(EcosockdDaemon, DisconnectDropsTheAgentsConnections) {

@@ -1,1 +1,110 @@
+// Bad input, vanishing clients and many connections: the daemon keeps
+// serving and gives back every descriptor it took.
+#include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ecosockd_fixture.h"
+
+namespace ecosock_test {
+namespace {
+
+using EcosockdRobustness = EcosockdTest;
+
+TEST_F(EcosockdRobustness, OverLongFieldsAndLinesAreRefused) {
+  Agent agent, other;
+  Join(&agent);
+  Join(&other);
+  const std::string ip31(31, '1');
+  const std::string ip32(32, '2');
+  const std::string refused[] = {
+      "100 3 " + ip32 + " 80 0\r\n",
+      "200 3 " + ip32 + " 80 9\r\n",
+      std::string(1023, 'x') + "\r\n",
+      std::string(5000, '7') + "\r\n",
+      // Without CR LF the rest of the read is dropped.
+      "100 3 10.20.0.1 80 0",
+      "100 3 10.20.0.1 80 0\n",
+      "100 3 10.20.0.1 80 0\r",
+  };
+  for (const std::string& sent : refused) {
+    ASSERT_TRUE(agent.Send(sent));
+    // Signals are served in order: once the other agent is answered, the
+    // daemon has read (and dropped) what this one sent.
+    ASSERT_EQ(kProbeAnswer, other.Probe());
+    EXPECT_EQ(kProbeAnswer, agent.Probe()) << sent.substr(0, 40);
+  }
+  // An ip of 31 characters still fits; its key does not, so nothing is known.
+  ASSERT_TRUE(agent.Send("200 3 " + ip31 + " 80 9\r\n100 3 " + ip31 + " 80 0\r\n"));
+  EXPECT_EQ("100 3 " + ip31 + " 80 0", agent.ReadLine());
+}
+
+TEST_F(EcosockdRobustness, LongestLineThatFitsIsHandled) {
+  Agent agent;
+  Join(&agent);
+  // 1022 characters and CR LF fill one read exactly.
+  std::string line = "100 3 10.21.0.1 80 0";
+  line += std::string(1022 - line.size(), ' ');
+  ASSERT_TRUE(agent.Send(line + "\r\n"));
+  EXPECT_EQ("100 3 10.21.0.1 80 0", agent.ReadLine());
+}
+
+TEST_F(EcosockdRobustness, RandomBytesFromManyClientsLeaveItServing) {
+  int baseline = daemon_.OpenDescriptors();
+  std::mt19937 random(20261218);
+  std::vector<std::unique_ptr<Agent>> noisy;
+  for (int i = 0; i < 40; ++i) {
+    noisy.emplace_back(new Agent);
+    Join(noisy.back().get());
+  }
+  for (int round = 0; round < 20; ++round) {
+    for (auto& agent : noisy) {
+      std::string bytes(1 + random() % 3000, '\0');
+      for (char& b : bytes) b = static_cast<char>(random());
+      // Sprinkle CR LF and real codes so lines form and reach the handlers.
+      if (random() % 2) bytes += "\r\n300 " + std::to_string(random() % 9) + " 1\r\n";
+      if (random() % 3 == 0) bytes += "100 " + std::to_string(random() % 7) + " 10.22.0.1 80\r\n";
+      agent->Send(bytes);
+    }
+  }
+  // Some vanish mid-message, the others simply leave.
+  for (size_t i = 0; i < noisy.size(); i += 2) noisy[i]->Send("100 7 10.22.0.");
+  noisy.clear();
+  Agent fresh;
+  Join(&fresh);
+  ASSERT_TRUE(fresh.Send("200 1 10.22.0.9 443 33\r\n100 2 10.22.0.9 443 0\r\n"));
+  std::string line;
+  while ((line = fresh.ReadLine()) == "400 0") {
+  }
+  EXPECT_EQ("100 2 10.22.0.9 443 33", line);
+  fresh.Close();
+  EXPECT_TRUE(WaitForDescriptors(baseline));
+}
+
+TEST_F(EcosockdRobustness, ThousandClientsComeAndGo) {
+  int baseline = daemon_.OpenDescriptors();
+  constexpr int kClients = 1000;
+  constexpr int kAtOnce = 100;
+  for (int wave = 0; wave < kClients / kAtOnce; ++wave) {
+    std::vector<std::unique_ptr<Agent>> agents;
+    for (int i = 0; i < kAtOnce; ++i) {
+      agents.emplace_back(new Agent);
+      Join(agents.back().get());
+      ASSERT_TRUE(agents.back()->Send("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0\r\n"));
+    }
+    // Every second client waits for its answer, the others leave at once.
+    for (int i = 0; i < kAtOnce; i += 2) {
+      EXPECT_EQ("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0", agents[i]->ReadLine());
+    }
+  }
+  EXPECT_TRUE(WaitForDescriptors(baseline));
+  Agent last;
+  Join(&last);
+  EXPECT_EQ(kProbeAnswer, last.Probe());
+}
+
+}  // namespace
+}  // namespace ecosock_test
