@@ -70,8 +70,8 @@ static void serveHandedOver(const siginfo_t& info) {
   // names no socket of ours.
   if (info.si_code != SI_QUEUE || info.si_pid != getpid()) return;
   int fd = info.si_fd;
+  if (!isAgentOpen(fd)) return;
   enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
-  markAgentOpen(fd);
   serveAgent(fd);
 }
 
@@ -125,12 +125,15 @@ static void handOver(int fd) {
   sigaddset(&set, SIG_HANDOVER);
   sigaddset(&set, SIG_DATA);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // Recorded under globalLock before the worker hears of it, which also
+  // orders the accept before the worker's first use of the socket.
+  markAgentOpen(fd);
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
   if (worker <= 0 || queueToThread(worker, SIG_HANDOVER, fd) != 0) {
     GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
     // An unserved socket would only hold the agent's messages forever.
-    close(fd);
+    closeAgent(fd);
   }
   workerIndex += 1;
 }

@@ -1,18 +1,17 @@
 #include "ecosock_test_client.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <dirent.h>
-
-#include <regex>
 
 #include "sandbox.h"
 
@@ -108,16 +107,16 @@ std::string Daemon::Output() {
 
 std::vector<std::string> Daemon::LogTexts() {
   Collect(0);
-  // liblog's stderr form: tag, priority, date, time, pid, tid, text.
-  static const std::regex kLine(R"(^ecosock_GC E \S+ \S+\s+\d+\s+\d+ (.*)$)");
   std::vector<std::string> texts;
   size_t start = 0;
   while (start < output_.size()) {
     size_t end = output_.find('\n', start);
     if (end == std::string::npos) break;
-    std::smatch match;
     std::string line = output_.substr(start, end - start);
-    if (std::regex_match(line, match, kLine)) texts.push_back(match[1]);
+    // liblog's stderr form: tag, priority, date, time, pid, tid, text.
+    int textStart = -1;
+    sscanf(line.c_str(), "ecosock_GC E %*s %*s %*d %*d %n", &textStart);
+    if (textStart > 0) texts.push_back(line.substr(static_cast<size_t>(textStart)));
     start = end + 1;
   }
   return texts;
@@ -204,11 +203,14 @@ int Agent::AppId(Daemon* daemon) {
   // A line without a code is logged with the descriptor it came on.
   size_t before = daemon->LogTexts().size();
   if (!Send("?\r\n") || Probe() != kProbeAnswer) return -1;
-  static const std::regex kFailed(R"(^\[parseProtocol\] Parsing Message failed, appId\[(\d+)\]$)");
   std::vector<std::string> texts = daemon->LogTexts();
   for (size_t i = before; i < texts.size(); ++i) {
-    std::smatch match;
-    if (std::regex_match(texts[i], match, kFailed)) return std::stoi(match[1]);
+    int appId = -1;
+    char end = 0;
+    if (sscanf(texts[i].c_str(), "[parseProtocol] Parsing Message failed, appId[%d%c", &appId,
+               &end) == 2 && end == ']') {
+      return appId;
+    }
   }
   return -1;
 }

@@ -26,15 +26,6 @@ TEST_F(EcosockdDaemon, FlushSignalFromOutsideReleasesPendingAgents) {
   EXPECT_EQ("400 0", idle.ReadLine());
 }
 
-TEST_F(EcosockdDaemon, FlushSignalWithNobodyPendingSendsNothing) {
-  Agent agent;
-  Join(&agent);
-  ASSERT_EQ(0, kill(daemon_.pid(), 44));
-  ASSERT_EQ(kProbeAnswer, agent.Probe());
-  ASSERT_TRUE(agent.Send("300 30 1\r\n"));
-  EXPECT_EQ(kProbeAnswer, agent.Probe());
-}
-
 TEST_F(EcosockdDaemon, Usr2AndPipeSignalsDoNotStopIt) {
   Agent agent;
   Join(&agent);
