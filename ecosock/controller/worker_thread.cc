@@ -75,8 +75,9 @@ static void serveHandedOver(const siginfo_t& info) {
   serveAgent(fd);
 }
 
-// After a real-time queue overflow the kernel sends one SIGIO instead, so
-// nobody knows which socket has data: serve them all once.
+// After a real-time queue overflow the kernel sends one SIGIO instead, and
+// some emulators deliver the data signal without its descriptor; when no
+// socket is named, serve them all once.
 static void serveEveryAgent() {
   for (int fd : openAgentList()) serveAgent(fd);
 }
@@ -97,9 +98,9 @@ static void* workerThreadMain(void*) {
     int signal = sigwaitinfo(&waitSet, &info);
     if (signal == SIG_HANDOVER) {
       serveHandedOver(info);
-    } else if (signal == SIG_DATA) {
+    } else if (signal == SIG_DATA && isAgentOpen(info.si_fd)) {
       isSockOwner(info.si_fd);
-    } else if (signal == SIGIO) {
+    } else if (signal == SIG_DATA || signal == SIGIO) {
       serveEveryAgent();
     }
   }
