@@ -66,6 +66,7 @@ int main() {
     close(listenFd);
     return -1;
   }
+  rememberListeningSocket(listenFd);
   // Agents that connected before the socket raised signals get no SIG_ACCEPT.
   acceptQueuedConnections(listenFd);
   serveForever(listenFd);

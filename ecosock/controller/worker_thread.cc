@@ -10,6 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "data_request.h"
@@ -50,10 +52,27 @@ static int queueToThread(pid_t tid, int signal, int fd) {
   return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
 }
 
+static std::atomic<int> listeningSocket(-1);
+
+void rememberListeningSocket(int fd) { listeningSocket = fd; }
+
+// A standard signal is always delivered, even when the real-time queue is
+// full, so it is what wakes the worker when a queued signal could not be.
+static void wakeWorkerForAll(pid_t worker) {
+  syscall(SYS_tgkill, getpid(), worker, SIGIO);
+}
+
 // A socket with data left goes to the back of the queue, behind the other
 // agents' signals.
 static void serveAgent(int fd) {
-  if (drainAgentSocket(fd)) queueToThread(currentThreadId(), SIG_DATA, fd);
+  if (!drainAgentSocket(fd)) return;
+  if (queueToThread(currentThreadId(), SIG_DATA, fd) != 0) wakeWorkerForAll(currentThreadId());
+}
+
+static bool ownedByThisThread(int fd) {
+  struct f_owner_ex owner;
+  if (fcntl(fd, F_GETOWN_EX, &owner) < 0) return false;
+  return owner.type == F_OWNER_TID && owner.pid == currentThreadId();
 }
 
 static void isSockOwner(int fd) {
@@ -63,6 +82,11 @@ static void isSockOwner(int fd) {
     return;
   }
   if (owner.type == F_OWNER_TID && owner.pid == currentThreadId()) serveAgent(fd);
+}
+
+static void adoptAndServe(int fd) {
+  if (!ownedByThisThread(fd)) enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
+  serveAgent(fd);
 }
 
 static void serveHandedOver(const siginfo_t& info) {
@@ -75,11 +99,24 @@ static void serveHandedOver(const siginfo_t& info) {
   serveAgent(fd);
 }
 
-// After a real-time queue overflow the kernel sends one SIGIO instead, and
-// some emulators deliver the data signal without its descriptor; when no
-// socket is named, serve them all once.
+// When the real-time queue overflows the kernel sends one SIGIO instead, so
+// data, closes, hand-overs and pending connections may all have gone
+// unannounced; some emulators also deliver the data signal without its
+// descriptor. Then every agent socket is served (and set up if its hand-over
+// was lost), and connections left in the backlog are taken here.
 static void serveEveryAgent() {
-  for (int fd : openAgentList()) serveAgent(fd);
+  for (int fd : openAgentList()) adoptAndServe(fd);
+  int listenFd = listeningSocket;
+  if (listenFd < 0) return;
+  for (;;) {
+    int fd = accept(listenFd, nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    markAgentOpen(fd);
+    adoptAndServe(fd);
+  }
 }
 
 static void* workerThreadMain(void*) {
@@ -131,10 +168,14 @@ static void handOver(int fd) {
   markAgentOpen(fd);
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
-  if (worker <= 0 || queueToThread(worker, SIG_HANDOVER, fd) != 0) {
+  if (worker <= 0) {
     GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
-    // An unserved socket would only hold the agent's messages forever.
     closeAgent(fd);
+  } else if (queueToThread(worker, SIG_HANDOVER, fd) != 0) {
+    GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
+    // The socket is already recorded as open; the worker's pass over every
+    // agent takes it up.
+    wakeWorkerForAll(worker);
   }
   workerIndex += 1;
 }

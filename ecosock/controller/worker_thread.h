@@ -12,6 +12,8 @@ int processECOSOCKConnection(const siginfo_t* info, int signal, int listenFd);
 // Accepts, without waiting, connections that queued before the listening
 // socket raised signals for them.
 void acceptQueuedConnections(int listenFd);
+// The listening socket, for the worker's recovery after lost signals.
+void rememberListeningSocket(int fd);
 
 }  // namespace ecosockd
 

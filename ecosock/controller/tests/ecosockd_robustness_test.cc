@@ -1,6 +1,8 @@
 // Bad input, vanishing clients and many connections: the daemon keeps
 // serving and gives back every descriptor it took.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <random>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "ecosockd_fixture.h"
+#include "sandbox.h"
 
 namespace ecosock_test {
 namespace {
@@ -84,22 +87,48 @@ TEST_F(EcosockdRobustness, RandomBytesFromManyClientsLeaveItServing) {
   EXPECT_TRUE(WaitForDescriptors(baseline));
 }
 
-TEST_F(EcosockdRobustness, ThousandClientsComeAndGo) {
-  int baseline = daemon_.OpenDescriptors();
-  constexpr int kClients = 1000;
-  constexpr int kAtOnce = 100;
-  for (int wave = 0; wave < kClients / kAtOnce; ++wave) {
+// Every second client waits for its answer, the others leave at once.
+void ComeAndGo(int clients, int atOnce) {
+  for (int wave = 0; wave < clients / atOnce; ++wave) {
     std::vector<std::unique_ptr<Agent>> agents;
-    for (int i = 0; i < kAtOnce; ++i) {
+    for (int i = 0; i < atOnce; ++i) {
       agents.emplace_back(new Agent);
-      Join(agents.back().get());
+      ASSERT_TRUE(agents.back()->Connect());
       ASSERT_TRUE(agents.back()->Send("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0\r\n"));
     }
-    // Every second client waits for its answer, the others leave at once.
-    for (int i = 0; i < kAtOnce; i += 2) {
-      EXPECT_EQ("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0", agents[i]->ReadLine());
+    for (int i = 0; i < atOnce; i += 2) {
+      ASSERT_EQ("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0", agents[i]->ReadLine());
     }
   }
+}
+
+TEST_F(EcosockdRobustness, ThousandClientsComeAndGo) {
+  int baseline = daemon_.OpenDescriptors();
+  ComeAndGo(1000, 100);
+  EXPECT_TRUE(WaitForDescriptors(baseline));
+  Agent last;
+  Join(&last);
+  EXPECT_EQ(kProbeAnswer, last.Probe());
+}
+
+// The user's queued signals as /proc reports them ("SigQ: queued/limit").
+int QueuedSignals() {
+  std::string status = vtx_test::ReadFileOr("/proc/self/status");
+  size_t at = status.find("SigQ:");
+  return at == std::string::npos ? -1 : atoi(status.c_str() + at + 5);
+}
+
+// With the real-time queue nearly full the kernel falls back to SIGIO and
+// queued hand-overs fail: nothing may be lost for good.
+TEST_F(EcosockdRobustness, KeepsServingWhenTheSignalQueueOverflows) {
+  daemon_.Kill();
+  int queued = QueuedSignals();
+  ASSERT_GE(queued, 0);
+  struct rlimit limit = {static_cast<rlim_t>(queued + 40), static_cast<rlim_t>(queued + 40)};
+  ASSERT_EQ(0, setrlimit(RLIMIT_SIGPENDING, &limit));
+  ASSERT_TRUE(daemon_.Start()) << daemon_.Output();
+  int baseline = daemon_.OpenDescriptors();
+  ComeAndGo(1000, 200);
   EXPECT_TRUE(WaitForDescriptors(baseline));
   Agent last;
   Join(&last);
