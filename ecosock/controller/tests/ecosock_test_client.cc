@@ -41,9 +41,10 @@ Daemon::~Daemon() { Kill(); }
 
 bool Daemon::Start() {
   vtx_test::MakeDirs("/data/data");
-  pid_ = vtx_test::SpawnProgram(ECOSOCKD_BIN, {}, &output_fd_);
+  int outputFd = -1;
+  pid_ = vtx_test::SpawnProgram(ECOSOCKD_BIN, {}, &outputFd);
   if (pid_ < 0) return false;
-  fcntl(output_fd_, F_SETFL, fcntl(output_fd_, F_GETFL) | O_NONBLOCK);
+  collector_ = std::thread(&Daemon::CollectOutput, this, outputFd);
   // The socket answers once bound, listening and raising signals; until the
   // daemon's one-second worker start-up is over the path does not exist.
   for (int tries = 0; tries < 300; ++tries) {
@@ -53,7 +54,7 @@ bool Daemon::Start() {
     size_t logged = LogTexts().size();
     Agent probe;
     if (probe.Connect() && probe.Send("?\r\n") && probe.Probe() == kProbeAnswer &&
-        LogTexts().size() > logged) {
+        LoggedMoreThan(logged, 1000)) {
       // Tests count descriptors: return once the probe's is closed again.
       int withProbe = OpenDescriptors();
       probe.Close();
@@ -75,11 +76,8 @@ void Daemon::Kill() {
     vtx_test::WaitProgram(pid_, 10000, &status);
     pid_ = -1;
   }
-  if (output_fd_ >= 0) {
-    Collect(0);
-    close(output_fd_);
-    output_fd_ = -1;
-  }
+  // The pipe ends with the daemon.
+  if (collector_.joinable()) collector_.join();
 }
 
 bool Daemon::Alive() {
@@ -88,31 +86,33 @@ bool Daemon::Alive() {
   return waitpid(pid_, &status, WNOHANG) == 0;
 }
 
-void Daemon::Collect(int waitMs) {
-  if (output_fd_ < 0) return;
-  struct pollfd p = {output_fd_, POLLIN, 0};
-  if (waitMs > 0) poll(&p, 1, waitMs);
+void Daemon::CollectOutput(int fd) {
   char buf[4096];
   for (;;) {
-    ssize_t n = read(output_fd_, buf, sizeof buf);
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    std::lock_guard<std::mutex> hold(output_lock_);
     output_.append(buf, static_cast<size_t>(n));
   }
+  close(fd);
 }
 
-std::string Daemon::Output() {
-  Collect(0);
+std::string Daemon::Snapshot() {
+  std::lock_guard<std::mutex> hold(output_lock_);
   return output_;
 }
 
+std::string Daemon::Output() { return Snapshot(); }
+
 std::vector<std::string> Daemon::LogTexts() {
-  Collect(0);
+  std::string output = Snapshot();
   std::vector<std::string> texts;
   size_t start = 0;
-  while (start < output_.size()) {
-    size_t end = output_.find('\n', start);
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
     if (end == std::string::npos) break;
-    std::string line = output_.substr(start, end - start);
+    std::string line = output.substr(start, end - start);
     // liblog's stderr form: tag, priority, date, time, pid, tid, text.
     int textStart = -1;
     sscanf(line.c_str(), "ecosock_GC E %*s %*s %*d %*d %n", &textStart);
@@ -122,13 +122,21 @@ std::vector<std::string> Daemon::LogTexts() {
   return texts;
 }
 
+bool Daemon::LoggedMoreThan(size_t count, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (LogTexts().size() > count) return true;
+    SleepMs(10);
+  }
+  return false;
+}
+
 bool Daemon::WaitForLog(const std::string& text, int timeoutMs) {
   for (int waited = 0;; waited += 20) {
     for (const std::string& t : LogTexts()) {
       if (t == text) return true;
     }
     if (waited >= timeoutMs) return false;
-    Collect(20);
+    SleepMs(20);
   }
 }
 
@@ -203,14 +211,17 @@ int Agent::AppId(Daemon* daemon) {
   // A line without a code is logged with the descriptor it came on.
   size_t before = daemon->LogTexts().size();
   if (!Send("?\r\n") || Probe() != kProbeAnswer) return -1;
-  std::vector<std::string> texts = daemon->LogTexts();
-  for (size_t i = before; i < texts.size(); ++i) {
-    int appId = -1;
-    char end = 0;
-    if (sscanf(texts[i].c_str(), "[parseProtocol] Parsing Message failed, appId[%d%c", &appId,
-               &end) == 2 && end == ']') {
-      return appId;
+  for (int waited = 0; waited < kReplyTimeoutMs; waited += 10) {
+    std::vector<std::string> texts = daemon->LogTexts();
+    for (size_t i = before; i < texts.size(); ++i) {
+      int appId = -1;
+      char end = 0;
+      if (sscanf(texts[i].c_str(), "[parseProtocol] Parsing Message failed, appId[%d%c", &appId,
+                 &end) == 2 && end == ']') {
+        return appId;
+      }
     }
+    SleepMs(10);
   }
   return -1;
 }

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ecosock_test {
@@ -32,12 +34,20 @@ class Daemon {
   std::vector<std::string> LogTexts();
   // Waits until the log holds text (exactly, as one line).
   bool WaitForLog(const std::string& text, int timeoutMs = kReplyTimeoutMs);
+  // Waits for the log to grow past count lines (its output is read by a
+  // thread of this process, so it may lag behind the answers).
+  bool LoggedMoreThan(size_t count, int timeoutMs = kReplyTimeoutMs);
   int OpenDescriptors();
 
  private:
-  void Collect(int waitMs);
+  // The daemon blocks once its stderr pipe is full, so a thread keeps it
+  // drained for the daemon's whole life.
+  void CollectOutput(int fd);
+
+  std::string Snapshot();
   pid_t pid_ = -1;
-  int output_fd_ = -1;
+  std::thread collector_;
+  std::mutex output_lock_;
   std::string output_;
 };
 

@@ -48,7 +48,11 @@ TEST_F(EcosockdDaemon, AnswerToAnAgentThatStoppedReadingClosesIt) {
   std::string failed = "[__queryTimeout] Write failed, appId[" + std::to_string(appId) +
                        "], sock_fd[6], IP[10.10.0.1], Port[443], timeout[0]";
   EXPECT_TRUE(daemon_.WaitForLog(failed));
-  EXPECT_EQ(kProbeAnswer, other.Probe());
+  // Everything the daemon logs about that read comes before the other
+  // agent's own log line.
+  int otherId = other.AppId(&daemon_);
+  ASSERT_TRUE(daemon_.WaitForLog("[parseProtocol] Parsing Message failed, appId[" +
+                                 std::to_string(otherId) + "]"));
   size_t failures = 0;
   for (const std::string& text : daemon_.LogTexts()) failures += text == failed;
   // Closed at the first failure: the second line of that read is not handled.
@@ -97,6 +101,7 @@ TEST_F(EcosockdDaemon, LineWithoutCodeIsLoggedAndTheRestOfTheReadHandled) {
   size_t logged = daemon_.LogTexts().size();
   ASSERT_TRUE(agent.Send("hello there\r\n\r\n42\r\n100 3 10.13.0.1 80 0\r\n"));
   EXPECT_EQ("100 3 10.13.0.1 80 0", agent.ReadLine());
+  ASSERT_TRUE(daemon_.LoggedMoreThan(logged + 2));
   std::string failed = "[parseProtocol] Parsing Message failed, appId[" + std::to_string(appId) + "]";
   std::vector<std::string> texts = daemon_.LogTexts();
   EXPECT_EQ(std::vector<std::string>(3, failed),

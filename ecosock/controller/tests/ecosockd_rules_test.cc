@@ -181,7 +181,11 @@ TEST_F(EcosockdRules, DeregisteredConnectionLeavesTheRecord) {
   ASSERT_TRUE(agent.Send("100 4 10.8.8.8 80 0\r\n500 4 1\r\n500 4 1\r\n"));
   ASSERT_EQ("100 4 10.8.8.8 80 0", agent.ReadLine());
   ASSERT_EQ(kProbeAnswer, agent.Probe());
-  EXPECT_EQ(logged, daemon_.LogTexts().size());
+  // The next log line is the one a line without a code makes.
+  ASSERT_TRUE(agent.Send("?\r\n"));
+  ASSERT_TRUE(daemon_.LoggedMoreThan(logged));
+  EXPECT_EQ("[parseProtocol] Parsing Message failed, appId[" + std::to_string(appId) + "]",
+            daemon_.LogTexts()[logged]);
 }
 
 TEST_F(EcosockdRules, RestartedControllerKnowsNoTimeout) {
