@@ -33,24 +33,34 @@ int parseProtocol(int appId, const char* line) {
   }
 }
 
+struct ReadContext {
+  int appId;
+  unsigned epoch;
+};
+
 static void handleLine(const char* line, void* context) {
-  int appId = *static_cast<const int*>(context);
+  const ReadContext* read = static_cast<const ReadContext*>(context);
   // A handler may have closed the agent on a failed write; the rest of its
   // read must not reach whoever gets the descriptor number next.
-  if (!isAgentOpen(appId)) return;
-  parseProtocol(appId, line);
+  if (agentEpoch(read->appId) != read->epoch) return;
+  parseProtocol(read->appId, line);
 }
 
-int __rearrangeProtcolMsg(int appId, const char* data, ssize_t count) {
+static int frameRead(int appId, unsigned epoch, const char* data, ssize_t count) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr || data == nullptr) {
     GC_LOG("Session Queue Instance[%p],data[%p], appId[%d]", static_cast<void*>(queue),
            static_cast<const void*>(data), appId);
     return -1;
   }
+  ReadContext context = {appId, epoch};
   char line[ecosock::kControllerLineSize];
-  ecosock::frameLines(data, count, line, sizeof line, handleLine, &appId);
+  ecosock::frameLines(data, count, line, sizeof line, handleLine, &context);
   return 0;
+}
+
+int __rearrangeProtcolMsg(int appId, const char* data, ssize_t count) {
+  return frameRead(appId, agentEpoch(appId), data, count);
 }
 
 int handleECOSOCKDataRequest(int appId, ssize_t* count) {
@@ -60,15 +70,18 @@ int handleECOSOCKDataRequest(int appId, ssize_t* count) {
     *count = -1;
     return -1;
   }
+  *count = -1;
+  unsigned epoch = agentEpoch(appId);
+  if (epoch == 0) return 0;  // not (or no longer) an agent socket of ours
   char data[ecosock::kControllerReadSize];
   memset(data, 0, sizeof data);
   *count = read(appId, data, sizeof data);
   if (*count == 0 || (*count < 0 && errno == ECONNRESET)) {
-    closeAgent(appId);
+    closeAgent(appId, epoch);
     *count = 0;
     return 0;
   }
-  return __rearrangeProtcolMsg(appId, data, *count);
+  return frameRead(appId, epoch, data, *count);
 }
 
 // Reads until the socket has nothing left. One signal may stand for more
@@ -79,10 +92,11 @@ int handleECOSOCKDataRequest(int appId, ssize_t* count) {
 constexpr int kMaxReadsPerTurn = 16;
 
 bool drainAgentSocket(int appId) {
+  unsigned epoch = agentEpoch(appId);
   for (int reads = 0; reads < kMaxReadsPerTurn; ++reads) {
     ssize_t count = 0;
     handleECOSOCKDataRequest(appId, &count);
-    if (count <= 0 || !isAgentOpen(appId)) return false;
+    if (count <= 0 || agentEpoch(appId) != epoch) return false;
   }
   return true;
 }

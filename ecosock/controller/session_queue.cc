@@ -91,21 +91,27 @@ void markAgentOpen(int appId) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return;
   GlobalLockHold hold;
-  queue->openAgents.insert(appId);
+  queue->lastEpoch += queue->lastEpoch + 1 == 0 ? 2 : 1;
+  queue->openAgents[appId] = queue->lastEpoch;
 }
 
-bool isAgentOpen(int appId) {
+unsigned agentEpoch(int appId) {
   SessionQueue* queue = getSessionQueue();
-  if (queue == nullptr) return false;
+  if (queue == nullptr) return 0;
   GlobalLockHold hold;
-  return queue->openAgents.count(appId) != 0;
+  auto agent = queue->openAgents.find(appId);
+  return agent == queue->openAgents.end() ? 0 : agent->second;
 }
+
+bool isAgentOpen(int appId) { return agentEpoch(appId) != 0; }
 
 std::vector<int> openAgentList() {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return {};
   GlobalLockHold hold;
-  return std::vector<int>(queue->openAgents.begin(), queue->openAgents.end());
+  std::vector<int> agents;
+  for (const auto& agent : queue->openAgents) agents.push_back(agent.first);
+  return agents;
 }
 
 void closeAgentLocked(SessionQueue* queue, int appId) {
@@ -115,13 +121,17 @@ void closeAgentLocked(SessionQueue* queue, int appId) {
   close(appId);
 }
 
-void closeAgent(int appId) {
+void closeAgent(int appId, unsigned epoch) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) {
     close(appId);
     return;
   }
   GlobalLockHold hold;
+  if (epoch != 0) {
+    auto agent = queue->openAgents.find(appId);
+    if (agent == queue->openAgents.end() || agent->second != epoch) return;
+  }
   closeAgentLocked(queue, appId);
 }
 

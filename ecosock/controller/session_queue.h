@@ -26,8 +26,11 @@ struct SessionQueue {
   std::map<int, std::vector<ConnectionEntry>> connections;
   std::set<int> pendingBatchSet;
   int lastFlushTime = 0;
-  // Agent sockets handed to the worker and not yet closed.
-  std::set<int> openAgents;
+  // Agent sockets accepted and not yet closed, each with the epoch of its
+  // accept, so that work begun for one connection never reaches the next
+  // one given the same descriptor number.
+  std::map<int, unsigned> openAgents;
+  unsigned lastEpoch = 0;
 };
 
 constexpr int kRecordOk = 0;
@@ -54,12 +57,15 @@ int removeApplication(int appId);
 int addPending(int appId);
 
 void markAgentOpen(int appId);
+// The epoch of an open agent socket; 0 when appId is not open.
+unsigned agentEpoch(int appId);
 bool isAgentOpen(int appId);
 std::vector<int> openAgentList();
 
 // Closes an agent socket and forgets it everywhere in the same critical
 // section, so no flush can write to the number once the kernel reuses it.
-void closeAgent(int appId);
+// With an epoch, only the connection of that epoch is closed.
+void closeAgent(int appId, unsigned epoch = 0);
 // The same, for callers that already hold globalLock.
 void closeAgentLocked(SessionQueue* queue, int appId);
 

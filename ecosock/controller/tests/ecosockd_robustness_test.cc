@@ -97,7 +97,8 @@ void ComeAndGo(int clients, int atOnce) {
       ASSERT_TRUE(agents.back()->Send("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0\r\n"));
     }
     for (int i = 0; i < atOnce; i += 2) {
-      ASSERT_EQ("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0", agents[i]->ReadLine());
+      ASSERT_EQ("100 " + std::to_string(i + 1) + " 10.23.0.1 80 0", agents[i]->ReadLine())
+          << "wave " << wave << ", client " << i;
     }
   }
 }
@@ -122,11 +123,18 @@ int QueuedSignals() {
 // queued hand-overs fail: nothing may be lost for good.
 TEST_F(EcosockdRobustness, KeepsServingWhenTheSignalQueueOverflows) {
   daemon_.Kill();
-  int queued = QueuedSignals();
-  ASSERT_GE(queued, 0);
-  struct rlimit limit = {static_cast<rlim_t>(queued + 40), static_cast<rlim_t>(queued + 40)};
-  ASSERT_EQ(0, setrlimit(RLIMIT_SIGPENDING, &limit));
-  ASSERT_TRUE(daemon_.Start()) << daemon_.Output();
+  // The count is the whole user's, which other processes change meanwhile:
+  // a daemon that could not even create its timer is tried with more room.
+  bool started = false;
+  for (int room : {40, 120, 400}) {
+    int queued = QueuedSignals();
+    ASSERT_GE(queued, 0);
+    struct rlimit limit = {static_cast<rlim_t>(queued + room), static_cast<rlim_t>(queued + room)};
+    ASSERT_EQ(0, setrlimit(RLIMIT_SIGPENDING, &limit));
+    if ((started = daemon_.Start())) break;
+    daemon_.Kill();
+  }
+  ASSERT_TRUE(started) << daemon_.Output();
   int baseline = daemon_.OpenDescriptors();
   ComeAndGo(1000, 200);
   EXPECT_TRUE(WaitForDescriptors(baseline));
