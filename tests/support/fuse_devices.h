@@ -22,6 +22,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,13 +107,19 @@ class FuseDevices {
   std::vector<std::vector<uint8_t>> OutputReports(const std::string& path) const;
 
   // Observation for synchronising with the code under test.
-  int OpenCount(const std::string& node) const;      // open files now
-  int TotalOpens(const std::string& node) const;     // opens ever
+  int OpenCount(const std::string& node) const;       // open files now
+  int TotalOpens(const std::string& node) const;      // opens ever
   size_t QueuedCount(const std::string& node) const;  // events/reports not yet read
+  int PollWaiters(const std::string& node) const;     // open files waiting in poll()
+  int BlockedReaders(const std::string& node) const;  // read()s waiting for input
   // Each waits until the condition holds (true) or timeout_ms passed (false).
   // They are safety limits for a test that would otherwise hang, not timing.
+  // WaitUntil re-checks its condition whenever the server's state changes;
+  // the condition may call the observers above.
+  bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) const;
   bool WaitForOpenCount(const std::string& node, int count, int timeout_ms) const;
   bool WaitForDrained(const std::string& node, int timeout_ms) const;
+  bool WaitForPollWaiter(const std::string& node, int timeout_ms) const;
 
   struct Server;
 
