@@ -10,6 +10,12 @@ if(VTX_SANITIZE)
   endif()
 endif()
 
+# The 32-bit target runs on 64-bit file systems here (inode numbers and
+# directory offsets beyond 32 bits), where the old interfaces fail with EOVERFLOW.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+
 # Find the Debian builds of Android's liblog and libcutils for the target ABI.
 set(vtx_android_libdir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android)
 if(NOT CMAKE_LIBRARY_ARCHITECTURE)
@@ -75,13 +81,13 @@ function(vtx_gtest name)
   vtx_warnings(${name})
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
   target_compile_definitions(${name} PRIVATE VTX_TEST_EMULATOR="${VTX_TEST_EMULATOR}")
-  set(labels ${name})
+  set(label unit)
   if(A_TSAN)
-    list(APPEND labels tsan)
+    set(label tsan)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
 # vtx_benchmark(NAME SOURCES ... [LIBS ...]): host only, never run by ctest.
@@ -102,5 +108,5 @@ function(vtx_exports_test target file)
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:${target}>
             -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/${file}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
-  set_tests_properties(${target}.exports PROPERTIES LABELS "exports;tsan")
+  set_tests_properties(${target}.exports PROPERTIES LABELS tsan)
 endfunction()

@@ -1,7 +1,9 @@
 // Starting the built daemons from tests: on the target ABI they run through
 // the same emulator as the test itself.
 
+#include <elf.h>
 #include <errno.h>
+#include <string.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,11 +19,29 @@ extern char** environ;
 
 namespace vtx_test {
 
+namespace {
+
+// Host tools (/bin/sh) run directly; only target binaries need the emulator.
+bool IsTargetBinary(const std::string& path) {
+  unsigned char header[20] = {};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, header, sizeof(header));
+  close(fd);
+  const unsigned machine = header[18] | (header[19] << 8);
+  return n == static_cast<ssize_t>(sizeof(header)) && memcmp(header, "\x7f" "ELF", 4) == 0 &&
+         machine == EM_ARM;
+}
+
+}  // namespace
+
 pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
                    int* stdout_fd) {
   std::vector<std::string> argv_s;
-  std::istringstream emulator(VTX_TEST_EMULATOR);
-  for (std::string word; emulator >> word;) argv_s.push_back(word);
+  if (IsTargetBinary(path)) {
+    std::istringstream emulator(VTX_TEST_EMULATOR);
+    for (std::string word; emulator >> word;) argv_s.push_back(word);
+  }
   argv_s.push_back(path);
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
