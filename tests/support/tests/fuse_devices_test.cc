@@ -241,6 +241,20 @@ TEST_F(FuseDevicesTest, StopEndsBlockedReadsAndUnmounts) {
   EXPECT_EQ(5u, List("/dev/input").size());
 }
 
+TEST_F(FuseDevicesTest, ProgramsStartedByTheTestUseTheNodes) {
+  int out = -1;
+  pid_t pid = SpawnProgram(EVDEV_NAME_PROBE, {"/dev/input/event1"}, &out);
+  ASSERT_GT(pid, 0);
+  std::string printed;
+  char buf[256];
+  for (ssize_t n; (n = read(out, buf, sizeof(buf))) > 0;) printed.append(buf, n);
+  close(out);
+  int status = 0;
+  ASSERT_EQ(0, WaitProgram(pid, kLimitMs, &status));
+  EXPECT_EQ("16 sec_touchscreen\n", printed);
+  EXPECT_EQ(1, devices_.TotalOpens("event1"));
+}
+
 TEST_F(FuseDevicesTest, EmulatorChannelGivesTheIoctlResults) {
   int fd = open("/dev/input/event3", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
