@@ -20,12 +20,12 @@ class StateLock {
   StateLock& operator=(const StateLock&) = delete;
 };
 
-// Milliseconds to microseconds in 32-bit arithmetic; negative and too long
-// timeouts both come out above the limit and are capped.
+// Negative and too long timeouts are capped; computed wide so that a huge
+// timeout cannot wrap around to a short one.
 uint32_t timeoutFromText(const char* text) {
-  const uint32_t ms = static_cast<uint32_t>(strtoll(text, nullptr, 10));
-  const uint32_t us = ms * 1000u;
-  return us > kMaxScreenTimeoutUs ? kMaxScreenTimeoutUs : us;
+  const long long ms = strtoll(text, nullptr, 10);
+  if (ms < 0 || ms > kMaxScreenTimeoutUs / 1000) return kMaxScreenTimeoutUs;
+  return static_cast<uint32_t>(ms) * 1000u;
 }
 
 }  // namespace
