@@ -264,24 +264,32 @@ void ReplyIoctl(fuse_req_t req, int result, const Bytes& out) {
   }
 }
 
-void OpIoctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, struct fuse_file_info*,
-             unsigned flags, const void* in_buf, size_t in_bufsz, size_t out_bufsz) {
+// Runs a request on the node; false (with ENOTTY replied) when there is none.
+bool RunIoctl(fuse_req_t req, fuse_ino_t ino, unsigned cmd, const void* in, size_t in_size,
+              size_t out_size, int* result, Bytes* out) {
   Server* s = Of(req);
-  if (flags & FUSE_IOCTL_COMPAT) {
-    fuse_reply_err(req, ENOSYS);
-    return;
-  }
   std::lock_guard<std::mutex> lock(s->mu);
   DeviceNode* node = FindNodeByIno(s, ino);
   if (node == nullptr) {
     fuse_reply_err(req, ENOTTY);
+    return false;
+  }
+  *result = DeviceIoctl(node, cmd, static_cast<const uint8_t*>(in), in_size, out_size, out);
+  NoteChange(s);
+  return true;
+}
+
+void OpIoctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, struct fuse_file_info*,
+             unsigned flags, const void* in_buf, size_t in_bufsz, size_t out_bufsz) {
+  if (flags & FUSE_IOCTL_COMPAT) {
+    fuse_reply_err(req, ENOSYS);
     return;
   }
+  int result = 0;
   Bytes out;
-  const int result = DeviceIoctl(node, cmd, static_cast<const uint8_t*>(in_buf), in_bufsz,
-                                 out_bufsz, &out);
-  NoteChange(s);
-  ReplyIoctl(req, result, out);
+  if (RunIoctl(req, ino, cmd, in_buf, in_bufsz, out_bufsz, &result, &out)) {
+    ReplyIoctl(req, result, out);
+  }
 }
 
 // The emulator channel (see emulated_ioctl.h): setting the attribute runs
@@ -294,17 +302,11 @@ void OpSetxattr(fuse_req_t req, fuse_ino_t ino, const char* name, const char* va
     fuse_reply_err(req, ENOTSUP);
     return;
   }
-  std::lock_guard<std::mutex> lock(s->mu);
-  DeviceNode* node = FindNodeByIno(s, ino);
-  if (node == nullptr) {
-    fuse_reply_err(req, ENOTTY);
-    return;
-  }
+  int result = 0;
   Bytes out;
   const size_t out_size = (_IOC_DIR(cmd) & _IOC_READ) ? _IOC_SIZE(cmd) : 0;
-  const int result =
-      DeviceIoctl(node, cmd, reinterpret_cast<const uint8_t*>(value), size, out_size, &out);
-  NoteChange(s);
+  if (!RunIoctl(req, ino, cmd, value, size, out_size, &result, &out)) return;
+  std::lock_guard<std::mutex> lock(s->mu);
   ChannelResult& slot = s->channel_results[{ino, fuse_req_ctx(req)->pid}];
   slot.cmd = cmd;
   slot.reply = EncodeEmulatedIoctlReply(result, out);
