@@ -127,6 +127,10 @@ void OpOpen(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
     fuse_reply_err(req, IsDirIno(ino) ? EISDIR : ENOENT);
     return;
   }
+  if (node->read_only && (fi->flags & O_ACCMODE) != O_RDONLY) {
+    fuse_reply_err(req, EACCES);
+    return;
+  }
   fi->fh = s->next_fh++;
   fi->direct_io = 1;
   fi->nonseekable = 1;

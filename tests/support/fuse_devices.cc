@@ -174,9 +174,22 @@ bool FuseDevices::AddHidrawDevice(const std::string& path, const HidrawInfo& inf
   return AddNode(server_.get(), std::move(n));
 }
 
+bool FuseDevices::SetReadOnly(const std::string& node, bool read_only) {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  DeviceNode* n = FindNode(server_.get(), node);
+  if (n == nullptr) return false;
+  n->read_only = read_only;
+  return true;
+}
+
 bool FuseDevices::Start() {
   Server* s = server_.get();
   if (s->running) return true;
+  // Outside the sandbox the mounts would cover the host's own /dev nodes.
+  if (!InSandbox()) {
+    fprintf(stderr, "FuseDevices: not started outside the test sandbox\n");
+    return false;
+  }
   PreloadWrapperForChildren();
   if (!Mount(s)) return false;
   s->wake_fd = eventfd(0, EFD_CLOEXEC);

@@ -75,8 +75,12 @@ class FuseDevices {
   // "/dev/ovr0"), before or after Start().
   bool AddHidrawDevice(const std::string& path, const HidrawInfo& info);
 
+  // A read-only node: opening it for writing fails with EACCES (even for
+  // root), opening it read-only works. Any time; false for an unknown node.
+  bool SetReadOnly(const std::string& node, bool read_only);
+
   // Mounts the file system and starts serving it. False (with the reason on
-  // stderr) when FUSE is not available.
+  // stderr) when FUSE is not available or the process is not in the sandbox.
   bool Start();
   // Fails blocked reads with ENODEV, stops the server thread and unmounts
   // everything. Descriptors still open then fail with ENOTCONN. Idempotent.

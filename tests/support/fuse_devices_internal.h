@@ -41,6 +41,7 @@ struct DeviceNode {
   std::string key;      // the name the test uses
   std::string fs_name;  // the entry in its FUSE directory
   fuse_ino_t ino = 0;
+  bool read_only = false;
   // evdev
   std::string device_name;
   bool name_readable = true;

@@ -84,6 +84,18 @@ TEST_F(FuseDevicesTest, OpensReadWriteAndReadOnly) {
   EXPECT_EQ(0, devices_.TotalOpens("event1"));
 }
 
+TEST_F(FuseDevicesTest, ReadOnlyNodesRefuseWriters) {
+  ASSERT_TRUE(devices_.SetReadOnly("event1", true));
+  EXPECT_EQ(-1, open("/dev/input/event1", O_RDWR | O_CLOEXEC));
+  EXPECT_EQ(EACCES, errno);
+  EXPECT_EQ(-1, open("/dev/input/event1", O_WRONLY | O_CLOEXEC));
+  int fd = open("/dev/input/event1", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(1, devices_.TotalOpens("event1"));
+  EXPECT_FALSE(devices_.SetReadOnly("event9", true));
+}
+
 struct NameCase {
   const char* node;
   unsigned len;
