@@ -18,6 +18,8 @@
 #include "emulated_ioctl.h"
 #include "sandbox.h"
 
+extern "C" int QueryEvdevName(int fd, char* name, unsigned len);
+
 namespace vtx_test {
 namespace {
 
@@ -265,6 +267,15 @@ TEST_F(FuseDevicesTest, ProgramsStartedByTheTestUseTheNodes) {
   ASSERT_EQ(0, WaitProgram(pid, kLimitMs, &status));
   EXPECT_EQ("16 sec_touchscreen\n", printed);
   EXPECT_EQ(1, devices_.TotalOpens("event1"));
+}
+
+TEST_F(FuseDevicesTest, SharedLibrariesUseTheNodes) {
+  int fd = open("/dev/input/event3", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  char name[80] = {};
+  EXPECT_EQ(9, QueryEvdevName(fd, name, 79));
+  EXPECT_STREQ("qpnp_pon", name);
+  close(fd);
 }
 
 TEST_F(FuseDevicesTest, EmulatorChannelGivesTheIoctlResults) {
