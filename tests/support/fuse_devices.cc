@@ -25,7 +25,8 @@ using Server = FuseDevices::Server;
 
 constexpr char kInputDir[] = "/dev/input";
 
-// Where libfuse mounts the tree; the nodes appear in /dev through binds.
+// libfuse mounts the tree at FuseMountPoint(); the nodes appear in /dev
+// through binds of its directories and files.
 std::string HidNodePath(const DeviceNode& node) { return FuseMountPoint() + "/hid/" + node.fs_name; }
 
 bool Report(const std::string& what) {
@@ -130,6 +131,7 @@ T Observe(const Server* s, const std::string& key, T fallback, Get get) {
 
 }  // namespace
 
+// Inside the sandbox's own root, out of sight of the code under test.
 std::string FuseMountPoint() { return "/.sandbox/fuse-devices"; }
 
 void NoteChange(Server* s) {
@@ -191,8 +193,12 @@ bool FuseDevices::Start() {
     return false;
   }
   PreloadWrapperForChildren();
-  if (!Mount(s)) return false;
   s->wake_fd = eventfd(0, EFD_CLOEXEC);
+  if (s->wake_fd < 0) return Report("eventfd");
+  if (!Mount(s)) {
+    close(s->wake_fd);
+    return false;
+  }
   s->stopping = false;
   s->thread = std::thread(ServeLoop, s);
   const std::string input = FuseMountPoint() + "/input";
@@ -224,6 +230,7 @@ void FuseDevices::Stop() {
   s->thread.join();
   close(s->wake_fd);
   s->wake_fd = -1;
+  Unmount(s);
   std::lock_guard<std::mutex> lock(s->mu);
   for (auto& entry : s->files) {
     if (entry.second.poll_handle != nullptr) fuse_pollhandle_destroy(entry.second.poll_handle);
@@ -231,7 +238,6 @@ void FuseDevices::Stop() {
   }
   s->files.clear();
   s->channel_results.clear();
-  Unmount(s);
   s->running = false;
   NoteChange(s);
 }
