@@ -283,12 +283,10 @@ bool RunIoctl(fuse_req_t req, fuse_ino_t ino, unsigned cmd, const void* in, size
   return true;
 }
 
+// The requests served have the same layout for 32-bit callers of a 64-bit
+// kernel, so FUSE_IOCTL_COMPAT needs no translation.
 void OpIoctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, struct fuse_file_info*,
-             unsigned flags, const void* in_buf, size_t in_bufsz, size_t out_bufsz) {
-  if (flags & FUSE_IOCTL_COMPAT) {
-    fuse_reply_err(req, ENOSYS);
-    return;
-  }
+             unsigned, const void* in_buf, size_t in_bufsz, size_t out_bufsz) {
   int result = 0;
   Bytes out;
   if (RunIoctl(req, ino, cmd, in_buf, in_bufsz, out_bufsz, &result, &out)) {
