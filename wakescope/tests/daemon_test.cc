@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -231,7 +232,8 @@ TEST_F(DaemonTest, SocketInUseEndsTheDaemon) {
   PreparePhone(PhoneSetup());
   ASSERT_TRUE(daemon_.Start());
   EXPECT_EQ(daemon_.WaitExit(), 1);
-  EXPECT_EQ(daemon_.Texts().back(), "sock error [-1] / [Address already in use]");
+  const Texts texts = daemon_.Texts();  // the threads may log before the exit
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "sock error [-1] / [Address already in use]"), texts.end());
   close(taken);
 }
 
