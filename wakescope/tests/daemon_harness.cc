@@ -112,26 +112,23 @@ std::vector<std::string> Daemon::Texts() {
   return ParseLogTexts(output_);
 }
 
-bool Daemon::WaitForText(const std::string& text, int timeout_ms) {
+bool Daemon::WaitFor(const std::function<bool(const std::string&)>& wanted, int timeout_ms) {
   const long end = NowMs() + timeout_ms;
   for (;;) {
     for (const std::string& t : ParseLogTexts(output_)) {
-      if (t == text) return true;
+      if (wanted(t)) return true;
     }
     if (NowMs() >= end || out_fd_ < 0) return false;
     Drain(50);
   }
 }
 
+bool Daemon::WaitForText(const std::string& text, int timeout_ms) {
+  return WaitFor([&](const std::string& t) { return t == text; }, timeout_ms);
+}
+
 bool Daemon::WaitForPrefix(const std::string& prefix, int timeout_ms) {
-  const long end = NowMs() + timeout_ms;
-  for (;;) {
-    for (const std::string& t : ParseLogTexts(output_)) {
-      if (t.compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    if (NowMs() >= end || out_fd_ < 0) return false;
-    Drain(50);
-  }
+  return WaitFor([&](const std::string& t) { return t.compare(0, prefix.size(), prefix) == 0; }, timeout_ms);
 }
 
 int Daemon::WaitExit(int timeout_ms) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class Daemon {
   const std::string& Output() const { return output_; }
 
  private:
+  bool WaitFor(const std::function<bool(const std::string&)>& wanted, int timeout_ms);
   void Drain(int timeout_ms);
   pid_t pid_ = -1;
   int out_fd_ = -1;
