@@ -14,8 +14,6 @@ namespace sensortune {
 namespace {
 
 constexpr const char* kFunction = "load_chromatix";
-constexpr const char* kDefaultFile = "/system/lib/K41RA_chromatix_imx240_default.dat";
-constexpr const char* kSubModuleFile = "/system/lib/K41RA_chromatix_imx240_hfr_1080p_b.dat";
 
 alignas(8) MainBlock g_working_block;
 
@@ -31,55 +29,79 @@ void ReadUpTo(int fd, void* buffer, size_t size) {
   }
 }
 
-// True when the default file replaced the working block.
-bool LoadDefaultFile() {
-  const int fd = open(kDefaultFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  SENSORTUNE_LOG("%s:%d fd_chromatix=%d \n\n", kFunction, 75, fd);
+// The two override files log the same steps under their own numbers.
+struct OverrideFile {
+  const char* path;
+  const char* kind;
+  int fd_line;
+  int size_line;
+  int update_line;
+  int changed_line;
+  int fallback_line;
+};
+
+constexpr OverrideFile kDefaultFile = {
+    "/system/lib/K41RA_chromatix_imx240_default.dat", "default", 75, 77, 82, 91, 94};
+constexpr OverrideFile kSubModuleFile = {
+    "/system/lib/K41RA_chromatix_imx240_hfr_1080p_b.dat", "sub_module", 112, 114, 121, 129, 132};
+
+void LogFallback(const OverrideFile& file) {
+  SENSORTUNE_LOG("%s:%d chromatix %s : Use default params\n\n", kFunction, file.fallback_line,
+                 file.kind);
+}
+
+// The open file and its size in *size, or -1 when it is absent or its size unknown.
+int OpenOverrideFile(const OverrideFile& file, off_t* size) {
+  const int fd = open(file.path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  SENSORTUNE_LOG("%s:%d fd_chromatix=%d \n\n", kFunction, file.fd_line, fd);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
-    SENSORTUNE_LOG("%s:%d chromatix default : Use default params\n\n", kFunction, 94);
-    return false;
+    LogFallback(file);
+    return -1;
   }
-  SENSORTUNE_LOG("%s:%d chromatix : file size %lld\n\n", kFunction, 77,
+  SENSORTUNE_LOG("%s:%d chromatix : file size %lld\n\n", kFunction, file.size_line,
                  static_cast<long long>(st.st_size));
+  *size = st.st_size;
+  return fd;
+}
+
+// Reads at most size bytes of the file into buffer and closes it.
+void ReadOverrideFile(const OverrideFile& file, int fd, void* buffer, size_t size) {
+  SENSORTUNE_LOG("%s:%d chromatix : update chromatix params from %s \n\n", kFunction,
+                 file.update_line, file.path);
+  ReadUpTo(fd, buffer, size);
+  close(fd);
+  SENSORTUNE_LOG("%s:%d chromatix %s : change params\n\n", kFunction, file.changed_line,
+                 file.kind);
+}
+
+// True when the default file replaced the working block.
+bool LoadDefaultFile() {
+  off_t size = 0;
+  const int fd = OpenOverrideFile(kDefaultFile, &size);
+  if (fd < 0) return false;
   SENSORTUNE_LOG("%s:%d chromatix : required file size %d\n\n", kFunction, 79,
                  static_cast<int>(kMainBlockSize));
-  if (st.st_size != static_cast<off_t>(kMainBlockSize)) {
+  if (size != static_cast<off_t>(kMainBlockSize)) {
     close(fd);
-    SENSORTUNE_LOG("%s:%d chromatix default : Use default params\n\n", kFunction, 94);
+    LogFallback(kDefaultFile);
     return false;
   }
-  SENSORTUNE_LOG("%s:%d chromatix : update chromatix params from %s \n\n", kFunction, 82,
-                 kDefaultFile);
-  ReadUpTo(fd, g_working_block.bytes, kMainBlockSize);
-  close(fd);
-  SENSORTUNE_LOG("%s:%d chromatix default : change params\n\n", kFunction, 91);
+  ReadOverrideFile(kDefaultFile, fd, g_working_block.bytes, kMainBlockSize);
   return true;
 }
 
 // True when the sub-module file was read into chromatix_imx240_sub_parms_d.
 // A file shorter than the block leaves the rest of the buffer as it was.
 bool LoadSubModuleFile() {
-  const int fd = open(kSubModuleFile, O_RDONLY | O_CLOEXEC);
+  off_t size = 0;
+  const int fd = OpenOverrideFile(kSubModuleFile, &size);
   if (fd < 0) return false;
-  SENSORTUNE_LOG("%s:%d fd_chromatix=%d \n\n", kFunction, 112, fd);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    SENSORTUNE_LOG("%s:%d chromatix sub_module : Use default params\n\n", kFunction, 132);
-    return false;
-  }
-  SENSORTUNE_LOG("%s:%d chromatix : file size %lld\n\n", kFunction, 114,
-                 static_cast<long long>(st.st_size));
   SENSORTUNE_LOG("%s:%d chromatix : num_of_module(%d), required file size %d\n\n", kFunction, 116,
                  chromatix_imx240_sub_parms_d.module_count, static_cast<int>(kSubModuleBlockSize));
-  SENSORTUNE_LOG("%s:%d chromatix : update chromatix params from %s \n\n", kFunction, 121,
-                 kSubModuleFile);
-  ReadUpTo(fd, &chromatix_imx240_sub_parms_d, kSubModuleBlockSize);
-  close(fd);
-  SENSORTUNE_LOG("%s:%d chromatix sub_module : change params\n\n", kFunction, 129);
+  ReadOverrideFile(kSubModuleFile, fd, &chromatix_imx240_sub_parms_d, kSubModuleBlockSize);
   return true;
 }
 
