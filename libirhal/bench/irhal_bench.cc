@@ -17,6 +17,8 @@ namespace {
 
 consumerir_device_t* OpenDevice() {
   static consumerir_device_t* dev = [] () -> consumerir_device_t* {
+    // The module's own cost: its log lines are dropped rather than printed.
+    __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
     mkdir("/sys/class/vtx", 0755);
     mkdir("/sys/class/vtx/vtx_ir", 0755);
     const int fd = open("/sys/class/vtx/vtx_ir/ir_send", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -47,10 +49,4 @@ BENCHMARK(BM_Transmit)->Arg(0)->Arg(68)->Arg(800);
 
 }  // namespace
 
-// The module's own cost: log lines are dropped rather than printed.
-int main(int argc, char** argv) {
-  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+BENCHMARK_MAIN();

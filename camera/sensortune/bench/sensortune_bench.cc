@@ -18,6 +18,8 @@ using LoadChromatix = void* (*)();
 
 LoadChromatix Loader() {
   static LoadChromatix load = [] {
+    // The module's own cost: its log lines are dropped rather than printed.
+    __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
     void* handle = dlopen(SENSORTUNE_SO, RTLD_NOW);
     return handle ? reinterpret_cast<LoadChromatix>(dlsym(handle, "load_chromatix")) : nullptr;
   }();
@@ -62,10 +64,4 @@ BENCHMARK(BM_LoadWithOverrideFiles);
 
 }  // namespace
 
-// The module's own cost: log lines are dropped rather than printed.
-int main(int argc, char** argv) {
-  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+BENCHMARK_MAIN();
