@@ -180,18 +180,23 @@ void ReplyRecords(fuse_req_t req, DeviceNode* node, size_t size) {
   }
 }
 
+// The open file's record, or null with EBADF replied; mu held.
+OpenFile* FileOf(Server* s, fuse_req_t req, const struct fuse_file_info* fi) {
+  auto it = s->files.find(fi->fh);
+  if (it != s->files.end()) return &it->second;
+  fuse_reply_err(req, EBADF);
+  return nullptr;
+}
+
 void OpRead(fuse_req_t req, fuse_ino_t, size_t size, off_t, struct fuse_file_info* fi) {
   Server* s = Of(req);
   // Registered before the read is queued, so an interrupt is never missed:
   // one that came earlier is seen by fuse_req_interrupted below.
   fuse_req_interrupt_func(req, InterruptRead, s);
   std::lock_guard<std::mutex> lock(s->mu);
-  auto it = s->files.find(fi->fh);
-  if (it == s->files.end()) {
-    fuse_reply_err(req, EBADF);
-    return;
-  }
-  DeviceNode* node = it->second.node;
+  OpenFile* file = FileOf(s, req, fi);
+  if (file == nullptr) return;
+  DeviceNode* node = file->node;
   if (node->kind == DeviceKind::kEvdev && size < EncodeEvdevEvent(EvdevEvent()).size()) {
     fuse_reply_err(req, EINVAL);
   } else if (!node->records.empty()) {
@@ -212,12 +217,9 @@ void OpWrite(fuse_req_t req, fuse_ino_t, const char* buf, size_t size, off_t,
              struct fuse_file_info* fi) {
   Server* s = Of(req);
   std::lock_guard<std::mutex> lock(s->mu);
-  auto it = s->files.find(fi->fh);
-  if (it == s->files.end()) {
-    fuse_reply_err(req, EBADF);
-    return;
-  }
-  DeviceNode* node = it->second.node;
+  OpenFile* file = FileOf(s, req, fi);
+  if (file == nullptr) return;
+  DeviceNode* node = file->node;
   if (node->kind == DeviceKind::kEvdev) {
     // Events written to an evdev node go to the device, not to readers.
     if (size % EncodeEvdevEvent(EvdevEvent()).size() != 0) {
@@ -246,18 +248,17 @@ unsigned Readiness(Server* s, const DeviceNode* node) {
 void OpPoll(fuse_req_t req, fuse_ino_t, struct fuse_file_info* fi, struct fuse_pollhandle* ph) {
   Server* s = Of(req);
   std::lock_guard<std::mutex> lock(s->mu);
-  auto it = s->files.find(fi->fh);
-  if (it == s->files.end()) {
+  OpenFile* file = FileOf(s, req, fi);
+  if (file == nullptr) {
     if (ph != nullptr) fuse_pollhandle_destroy(ph);
-    fuse_reply_err(req, EBADF);
     return;
   }
   if (ph != nullptr) {
-    if (it->second.poll_handle != nullptr) fuse_pollhandle_destroy(it->second.poll_handle);
-    it->second.poll_handle = ph;
+    if (file->poll_handle != nullptr) fuse_pollhandle_destroy(file->poll_handle);
+    file->poll_handle = ph;
     NoteChange(s);
   }
-  fuse_reply_poll(req, Readiness(s, it->second.node));
+  fuse_reply_poll(req, Readiness(s, file->node));
 }
 
 void ReplyIoctl(fuse_req_t req, int result, const Bytes& out) {
