@@ -1,6 +1,7 @@
 // writeRecord in a phone root of its own: the stamp read from /proc/uptime,
 // the formatting and either the copy into the buffer or a flush to the file.
 
+#include <android/log.h>
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot enter the sandbox: %s\n", why.c_str());
     return 1;
   }
+  // The writer's own cost: its log lines are dropped rather than printed.
+  __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
   vtx_test::MakeDirs("/data/log");
   if (openEventLog() < 0) return 1;
   benchmark::Initialize(&argc, argv);

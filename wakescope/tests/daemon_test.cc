@@ -226,6 +226,39 @@ TEST_F(DaemonTest, SuspendGapOverTwoSecondsIsRecorded) {
   EXPECT_EQ(ControlTexts(daemon_.Texts()), (Texts{"c log   1002.500, 101, \n ", "wr log   1004.001, 102, \n"}));
 }
 
+// The one long test: about 63 seconds of real ticks, run in parallel with the others.
+TEST_F(DaemonTest, TickLoopRunsItsProbesOnSchedule) {
+  vtx_test::WriteFile("/proc/stat", "cpu  5 6 7 8\n");
+  vtx_test::WriteFile("/d/suspend_stats", "success: 2\n  last_failed_errno:\t-11\n");
+  PhoneSetup setup;
+  setup.enable_file = "debug\n";
+  StartServing(setup);
+  // Buffered ("c log") or flushed ("wr log") alike.
+  auto is_record = [](const std::string& t, const std::string& record) {
+    const Texts r = wakescope_test::LoggedRecords(Texts{t});
+    return !r.empty() && r[0] == record;
+  };
+  const std::string cpu_record = "  1000.000, 109, cpu  5 6 7 8\n\n";
+  auto count = [&](const std::string& record) {
+    int n = 0;
+    for (const std::string& t : daemon_.Texts()) n += is_record(t, record);
+    return n;
+  };
+  for (int i = 0; i < 1200 && count(cpu_record) < 2; ++i) usleep(100000);
+  // Each screen-off tick logs the unreadable wakelock list once, after its periodic probes.
+  const std::string tick_mark = "open wakelock node fail /d/active_wakelocks No such file or directory";
+  std::vector<int> cpu_ticks, stats_ticks;
+  int tick = 0;
+  for (const std::string& t : daemon_.Texts()) {
+    if (t == tick_mark) ++tick;
+    if (is_record(t, cpu_record)) cpu_ticks.push_back(tick + 1);
+    if (is_record(t, "  1000.000, 107, ~~(null):\t-11(null)\n")) stats_ticks.push_back(tick);
+  }
+  EXPECT_EQ(cpu_ticks, (std::vector<int>{32, 63})) << daemon_.Output();
+  ASSERT_GE(stats_ticks.size(), 20u);
+  for (size_t i = 0; i < stats_ticks.size(); ++i) EXPECT_EQ(stats_ticks[i], static_cast<int>(3 * (i + 1)));
+}
+
 TEST_F(DaemonTest, SocketInUseEndsTheDaemon) {
   const int taken = socket_local_server("vtx:wakescope", ANDROID_SOCKET_NAMESPACE_ABSTRACT, SOCK_STREAM);
   ASSERT_GE(taken, 0);
