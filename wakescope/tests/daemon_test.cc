@@ -259,6 +259,21 @@ TEST_F(DaemonTest, TickLoopRunsItsProbesOnSchedule) {
   for (size_t i = 0; i < stats_ticks.size(); ++i) EXPECT_EQ(stats_ticks[i], static_cast<int>(3 * (i + 1)));
 }
 
+TEST_F(DaemonTest, UnopenableEventLogEndsTheDaemon) {
+  PreparePhone(PhoneSetup());
+  // Generations that are non-empty directories can be neither rotated nor opened.
+  for (const char* g : {"0", "1", "2", "3"}) vtx_test::WriteFile(kLog + g + "/keep", "");
+  ASSERT_TRUE(daemon_.Start());
+  EXPECT_EQ(daemon_.WaitExit(), 1);
+  const Texts texts = daemon_.Texts();
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_EQ(Texts(texts.end() - 5, texts.end()),
+            (Texts{"delete oldest log " + kLog + "3 ret=-1",
+                   "rename log " + kLog + "2 -> " + kLog + "3 ret=-1",
+                   "rename log " + kLog + "1 -> " + kLog + "2 ret=-1",
+                   "rename log " + kLog + "0 -> " + kLog + "1 ret=-1", "log file open fail"}));
+}
+
 TEST_F(DaemonTest, SocketInUseEndsTheDaemon) {
   const int taken = socket_local_server("vtx:wakescope", ANDROID_SOCKET_NAMESPACE_ABSTRACT, SOCK_STREAM);
   ASSERT_GE(taken, 0);
