@@ -1,5 +1,3 @@
-#include <fcntl.h>
-
 #include "bounded_read.h"
 #include "event_log.h"
 #include "probes.h"
@@ -11,8 +9,7 @@ int battery_fd = -1;  // read often, so kept open and rewound
 }  // namespace
 
 int readBattery() {
-  if (battery_fd < 0) battery_fd = open(kBatteryPath, O_RDONLY | O_CLOEXEC);
-  if (battery_fd < 0) {
+  if (keepOpen(&battery_fd, kBatteryPath) < 0) {
     WLOG("batt read fail %s", kBatteryPath);
     return -1;
   }

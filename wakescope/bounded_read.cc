@@ -1,5 +1,6 @@
 #include "bounded_read.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,4 +26,9 @@ int leadingInt(const char* text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+int keepOpen(int* fd, const char* path) {
+  if (*fd < 0) *fd = open(path, O_RDONLY | O_CLOEXEC);
+  return *fd;
 }

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -40,8 +39,7 @@ void scanLine(const char* line, SuspendFailure* f) {
 }  // namespace
 
 int readSuspendStats() {
-  if (suspend_stats_fd < 0) suspend_stats_fd = open(kSuspendStatsPath, O_RDONLY | O_CLOEXEC);
-  if (suspend_stats_fd < 0) {
+  if (keepOpen(&suspend_stats_fd, kSuspendStatsPath) < 0) {
     WLOG("!@ open fail %s", kSuspendStatsPath);
     return -1;
   }

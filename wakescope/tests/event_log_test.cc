@@ -23,6 +23,13 @@ using Texts = std::vector<std::string>;
 
 const std::string kLog = "/data/log/wakescope.log";
 
+// The start-up rotation's messages, each with the same result.
+Texts RotationTexts(int ret) {
+  const std::string r = " ret=" + std::to_string(ret);
+  return {"delete oldest log " + kLog + "3" + r, "rename log " + kLog + "2 -> " + kLog + "3" + r,
+          "rename log " + kLog + "1 -> " + kLog + "2" + r, "rename log " + kLog + "0 -> " + kLog + "1" + r};
+}
+
 class EventLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,11 +49,7 @@ class EventLogTest : public ::testing::Test {
 
 TEST_F(EventLogTest, FirstStartRotatesNothingAndBeginsWithTheDate) {
   ASSERT_GE(openEventLog(), 0);
-  EXPECT_EQ(capture_.Texts("Wakescope"),
-            (Texts{"delete oldest log " + kLog + "3 ret=-1",
-                   "rename log " + kLog + "2 -> " + kLog + "3 ret=-1",
-                   "rename log " + kLog + "1 -> " + kLog + "2 ret=-1",
-                   "rename log " + kLog + "0 -> " + kLog + "1 ret=-1"}));
+  EXPECT_EQ(capture_.Texts("Wakescope"), RotationTexts(-1));
   EXPECT_EQ(ReadFileOr(kLog + "0"), wakescope_test::kDateLine);
   struct stat st;
   ASSERT_EQ(stat((kLog + "0").c_str(), &st), 0);
@@ -61,11 +64,7 @@ TEST_F(EventLogTest, FifthStartDropsTheFirstRunAndKeepsThreeOlderOnes) {
   }
   capture_.Clear();
   ASSERT_GE(openEventLog(), 0);
-  EXPECT_EQ(capture_.Texts("Wakescope"),
-            (Texts{"delete oldest log " + kLog + "3 ret=0",
-                   "rename log " + kLog + "2 -> " + kLog + "3 ret=0",
-                   "rename log " + kLog + "1 -> " + kLog + "2 ret=0",
-                   "rename log " + kLog + "0 -> " + kLog + "1 ret=0"}));
+  EXPECT_EQ(capture_.Texts("Wakescope"), RotationTexts(0));
   const std::string date = wakescope_test::kDateLine;
   EXPECT_EQ(ReadFileOr(kLog + "0"), date);
   EXPECT_EQ(ReadFileOr(kLog + "1"), date + "run 4\n");
