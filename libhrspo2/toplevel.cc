@@ -203,13 +203,16 @@ void update_averages(toplevel_state* t) {
   t->hr_omega_avg = average(g_hr_avg, t->hr_omega);
   if (t->r_ratio != 0) {
     t->r_ratio_avg = average(g_r_avg, t->r_ratio);
-    float r = t->r_ratio_avg;
-    float s = (r * g_params.spo2_a) * r + r * g_params.spo2_b + g_params.spo2_c;
-    t->spo2 = fminf(fmaxf(s, g_params.spo2_min), g_params.spo2_max);
+    t->spo2 = spo2_from_ratio(&g_params, t->r_ratio_avg);
   }
 }
 
 }  // namespace
+
+float spo2_from_ratio(const params* p, float r) {
+  float s = (r * p->spo2_a) * r + r * p->spo2_b + p->spo2_c;
+  return fminf(fmaxf(s, p->spo2_min), p->spo2_max);
+}
 
 toplevel_state* toplevel_get_instance() { return &g_toplevel; }
 params* toplevel_get_params() { return &g_params; }

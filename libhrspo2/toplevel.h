@@ -62,6 +62,9 @@ constexpr int kFirstSignalSample = 324;
 // Heart rate in beats per minute of an omega in radians per sample.
 inline double omega_to_bpm(float omega) { return omega * 100.0 * 60.0 / 6.283185307179586; }
 
+// SpO2 in percent of an averaged ratio: the part's polynomial, clamped.
+float spo2_from_ratio(const params* p, float r);
+
 toplevel_state* toplevel_get_instance();
 params* toplevel_get_params();
 
