@@ -27,7 +27,7 @@ TEST_P(StillAccelerometer, TiltedFrameHasGravityStraightDown) {
 INSTANTIATE_TEST_SUITE_P(Orientations, StillAccelerometer,
                          ::testing::Values(TiltCase{0, 0, 9.8f}, TiltCase{0, 4.9f, 8.48704895f},
                                            TiltCase{-4.9f, 0, 8.48704895f},
-                                           TiltCase{3.0f, -4.0f, 8.0498447f}));
+                                           TiltCase{3.0f, -4.0f, 8.42852301f}));
 
 TEST(StillAccelerometer, FlatReadingIsExactlyVerticalAndActivityFades) {
   accel_init();

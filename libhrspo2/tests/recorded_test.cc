@@ -59,6 +59,14 @@ Recording RunMeasurement(int part_type, int samples) {
   const float dc = 0.7f * float(MAXCOUNT);
   channel_state* ir = channel_get_instance(CHANNEL_IR);
   channel_state* red = channel_get_instance(CHANNEL_R);
+  // What survives re-initialisation starts as after loading.
+  sos_filter_init(&ir->hfcut, 0.0f);
+  sos_filter_init(&red->hfcut, 0.0f);
+  for (int k = 0; k < kCombNotches; ++k) comb_b[3 * k + 1] = comb_a[3 * k + 1] = 0.0f;
+  motion_get_instance()->magnitude = 0.0f;
+  pulseox23_state* hr = pulseox23_get_instance();
+  freqhop_disengage(hr);
+  hr->hop_count = 0;
   channel_init(CHANNEL_IR, dc, 323, 1101);
   channel_init(CHANNEL_R, 0.8f * dc, 323, 1101);
   agc_init(agc_get_instance(CHANNEL_IR));
@@ -66,7 +74,7 @@ Recording RunMeasurement(int part_type, int samples) {
   accel_init();
   motion_init();
   motion_comp_init();
-  pulseox23_state* hr = pulseox23_get_instance();
+  motion_comp_get_instance()->tracker.omega_out = 0.0f;
   pulseox23_eke_init(hr, 0.08f);
   init_init();
   for (int n = 0; n < samples; ++n) {
@@ -142,8 +150,8 @@ TEST(Recorded, NewerPartMeasurementWithDitherIsBitIdentical) {
   const Recording r = RunMeasurement(4, 3000);
   testing::internal::GetCapturedStderr();
   ExpectRecorded(r,
-                 {0x4d1fcbe7, 0xd56f39e4, 0x44c19a4f, 0xead2b6d4, 0x2009f4b4, 0x2b615659,
-                  0x2ab030fe, 0xbbd251a7, 0x85d684ba},
+                 {0x4de88e3e, 0xd56f39e4, 0x1c6cf7d1, 0xeced666f, 0x2009f4b4, 0x79dfeb40,
+                  0x2ab030fe, 0xbbd251a7, 0xcd38cb7a},
                  {0x1.36ae6p-4f, 0x1.fb4206p+2f, 0x1.a86be8p-8f, 0x1.fff448p-1f});
 }
 
