@@ -13,6 +13,7 @@
 #include "replay_input.h"
 #include "replay_score.h"
 #include "replay_svg.h"
+#include "replay_synthetic.h"
 
 namespace {
 
@@ -24,14 +25,17 @@ struct options {
   bool log = false;
   bool quiet = false;
   bool android_log = false;
+  double synthetic_s = 0;
   count_mapping mapping{kOlderPartMaxcount, 0.70, 0.01, 1.0, 1};
 };
 
 void usage() {
   fprintf(stderr,
-          "usage: hrspo2-replay [options] INPUT.csv\n"
+          "usage: hrspo2-replay [options] INPUT.csv | --synthetic SECONDS\n"
           "  INPUT: a CSV log of the library (header \"#<version>No, IR, RED, ...\") or a\n"
           "         125 Hz wrist recording (ppg1, ppg2, acc_x_g, acc_y_g, acc_z_g)\n"
+          "  --synthetic S       soak run: S seconds of a generated measurement (drifting rate,\n"
+          "                      motion, finger off, wild counts); prints figures only\n"
           "  --part older|newer  emulated sensor part (default older)\n"
           "  --ref FILE          reference windows (default: INPUT with .ref.csv)\n"
           "  --svg FILE          draw the reported heart rate against the reference\n"
@@ -71,6 +75,9 @@ bool parse_args(int argc, char** argv, options* o) {
       o->mapping.red_ac_scale = atof(v);
     } else if (a == "--log") {
       o->log = true;
+    } else if (a == "--synthetic" && value(&v)) {
+      o->synthetic_s = atof(v);
+      if (!(o->synthetic_s > 0)) return false;
     } else if (a == "--android-log") {
       o->android_log = true;
     } else if (a == "--quiet") {
@@ -82,7 +89,7 @@ bool parse_args(int argc, char** argv, options* o) {
     }
   }
   o->mapping.maxcount = o->newer_part ? kNewerPartMaxcount : kOlderPartMaxcount;
-  return !o->input.empty() && o->mapping.dc_fraction > 0 && o->mapping.dc_fraction <= 1;
+  return (!o->input.empty() || o->synthetic_s > 0) && o->mapping.dc_fraction > 0 && o->mapping.dc_fraction <= 1;
 }
 
 bool is_library_log(const std::string& path) {
@@ -114,6 +121,25 @@ void print_reports(const replay_result& r) {
            p.interval);
 }
 
+int run_soak(const options& o) {
+  std::string why;
+  if (!emulate_driver_part(o.newer_part, &why))
+    fprintf(stderr, "hrspo2-replay: warning: %s; the library keeps its default part\n",
+            why.c_str());
+  quiet_library_log(!o.android_log);
+  soak_result s = run_synthetic(o.synthetic_s, o.mapping.maxcount);
+  double duration = s.replay.calls / 100.0;
+  printf("# synthetic: %zu samples (%.1f h), %zu heart-rate reports, %zu non-finite results\n",
+         s.replay.calls, duration / 3600, s.hr_reports, s.replay.nonfinite);
+  printf("# %.1f s wall, %.0fx real time, %.2f us per sample\n", s.replay.seconds,
+         s.replay.seconds > 0 ? duration / s.replay.seconds : 0.0,
+         s.replay.calls ? s.replay.seconds * 1e6 / s.replay.calls : 0.0);
+  if (s.max_rss_kb_first_hour)
+    printf("# max RSS after the first hour %ld kB, at the end %ld kB\n", s.max_rss_kb_first_hour,
+           s.max_rss_kb_end);
+  return s.replay.nonfinite ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +149,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string why;
+  if (o.synthetic_s > 0) return run_soak(o);
   std::vector<replay_sample> samples;
   if (!load_samples(o, &samples, &why)) {
     fprintf(stderr, "hrspo2-replay: %s\n", why.c_str());
