@@ -4,6 +4,9 @@
 #include <android/log.h>
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -213,24 +216,46 @@ TEST(EntryLog, OlderPartLogName) {
   EXPECT_EQ(name.size(), std::string("/data/HRM/hrs4400_hrm_log_20261218-093000.csv").size());
 }
 
-TEST(EntryLog, ASecondLoggedResetClosesTheFirstLog) {
+// Descriptors this process holds on files under /data/HRM.
+int OpenLogs() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[64], target[256];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof(target) - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (strstr(target, "/data/HRM/")) ++count;
+  }
+  return count;
+}
+
+TEST(EntryLog, ASecondLoggedResetLeavesOneLogOpen) {
+  MakeDriver(false);
+  ResetAndSettle(1, kOlderIr, kOlderIr);
+  for (int i = 0; i < 30; ++i) Call(kOlderIr, kOlderIr);
+  ASSERT_EQ(OpenLogs(), 1);
+  reset_state(1);
+  EXPECT_EQ(OpenLogs(), 1);
+  close_state();
+  EXPECT_EQ(OpenLogs(), 0);
+}
+
+TEST(EntryLog, ClosingTheEarlierLogKeepsAllItsLines) {
   MakeDriver(false);
   ResetAndSettle(1, kOlderIr, kOlderIr);
   for (int i = 0; i < 30; ++i) Call(kOlderIr, kOlderIr);
   std::string first = NewestLogPath();
-  FILE* old_log = logfile;
-  // The earlier file is flushed before the new one is opened.
-  EXPECT_GT(ftell(old_log), 0);
+  // Keep the file under another name, so a new log in the same second
+  // cannot truncate it.
+  std::string kept = "/data/HRM/kept.csv";
+  ASSERT_EQ(link(first.c_str(), kept.c_str()), 0);
+  ASSERT_TRUE(vtx_test::RemovePath(first));
   reset_state(1);
-  EXPECT_NE(logfile, nullptr);
-  std::string content = vtx_test::ReadFileOr(first);
-  // Either the old file stays complete (a new name) or it was reopened as
-  // the new log (same second): never a lost, unflushed buffer.
-  if (NewestLogPath() != first) {
-    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 31);
-  }
+  std::string content = vtx_test::ReadFileOr(kept);
+  EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 31);
+  EXPECT_EQ(content.substr(content.rfind("\n29, ") + 1, 11), "29, 45875, ");
   close_state();
-  EXPECT_EQ(logfile, nullptr);
 }
 
 TEST(EntryLog, ResetWithoutLoggingKeepsAnOpenLog) {

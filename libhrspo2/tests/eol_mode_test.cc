@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eol_test.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
 #include "sandbox.h"
@@ -184,6 +185,25 @@ TEST_P(EolMode, RawTestFileWhenTheMeasurementIsLogged) {
                      "1300.000000, "),
             std::string::npos);
   close_state();
+}
+
+// The driver file is read bounded (9 bytes) and terminated before parsing.
+struct ModeCase {
+  const char* content;
+  int mode;
+};
+const ModeCase kModes[] = {
+    {"1", 1},  {"1\n", 1}, {"0", 0}, {"", 0}, {"abc", 0}, {" 1", 1},
+    {"1111111111111111111111111111111111", 111111111}, {"000000000001", 0},
+};
+
+TEST(EolModeCheck, ReadsAtMostNineBytes) {
+  for (const ModeCase& c : kModes) {
+    ASSERT_TRUE(vtx_test::WriteFile(kEolTest, c.content));
+    EXPECT_EQ(mode_check(), c.mode) << c.content;
+  }
+  ASSERT_TRUE(vtx_test::RemovePath(kEolTest));
+  EXPECT_EQ(mode_check(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, EolMode, ::testing::Bool(),
