@@ -115,7 +115,12 @@ TEST_P(Spo2Ratio, ReportedRatioFollowsRAndTheLogFollowsThePolynomial) {
   EXPECT_NEAR(got.back().spo2_ratio, GetParam().r, 0.03 * GetParam().r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Synthetic, Spo2Ratio, ::testing::ValuesIn(kRatios));
+INSTANTIATE_TEST_SUITE_P(Synthetic, Spo2Ratio, ::testing::ValuesIn(kRatios),
+                         [](const auto& info) {
+                           return "Perfusion" + std::to_string(static_cast<int>(info.param.perfusion * 1000)) +
+                                  "permille_R" + std::to_string(static_cast<int>(info.param.r * 100)) +
+                                  (info.param.motion ? "_Motion" : "_Still");
+                         });
 
 struct BadInput {
   const char* name;

@@ -108,7 +108,8 @@ TEST_P(EntryParts, CloseRestoresTheLedsAndLogs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, EntryParts, ::testing::ValuesIn(kParts));
+INSTANTIATE_TEST_SUITE_P(Parts, EntryParts, ::testing::ValuesIn(kParts),
+                         [](const auto& info) { return info.param.newer ? "Newer" : "Older"; });
 
 // The IR column of the CSV line shows the count the pipeline worked on.
 struct ConditionCase {
@@ -134,7 +135,11 @@ TEST_P(EntryConditioning, CountsAreMaskedOrClamped) {
             "0, " + std::to_string(GetParam().processed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, EntryConditioning, ::testing::ValuesIn(kConditions));
+INSTANTIATE_TEST_SUITE_P(Counts, EntryConditioning, ::testing::ValuesIn(kConditions),
+                         [](const auto& info) {
+                           return std::string(info.param.newer ? "Newer" : "Older") + "_" +
+                                  std::to_string(info.index);
+                         });
 
 TEST(Entry, TestModeSwitchesOnTheThirtiethProcessedCall) {
   MakeDriver(false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "channel.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
@@ -114,7 +116,11 @@ TEST_P(Spo2Polynomial, FollowsThePartsCoefficientsAndClamps) {
   EXPECT_NEAR(spo2_from_ratio(toplevel_get_params(), GetParam().r), GetParam().expected, 5e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, Spo2Polynomial, ::testing::ValuesIn(kSpo2Cases));
+INSTANTIATE_TEST_SUITE_P(Parts, Spo2Polynomial, ::testing::ValuesIn(kSpo2Cases),
+                         [](const auto& info) {
+                           return "Type" + std::to_string(info.param.part_type) + "_R" +
+                                  std::to_string(static_cast<int>(info.param.r * 100));
+                         });
 
 TEST(Sp02Backend, HoldReturnsThePreviousRatio) {
   sp02_init();

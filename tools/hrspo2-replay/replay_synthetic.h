@@ -11,6 +11,17 @@
 
 #include "replay_driver.h"
 
+// The generated samples, one at a time in order.
+class synthetic_generator {
+ public:
+  explicit synthetic_generator(int maxcount) : maxcount_(maxcount) {}
+  replay_sample next(size_t i);
+
+ private:
+  int maxcount_;
+  double phase_ = 0;
+};
+
 struct soak_result {
   replay_result replay;  // reports are counted, not kept
   size_t hr_reports = 0;
