@@ -9,6 +9,11 @@
 #include <stdint.h>
 #include <stdio.h>
 
+// Rates in radians per sample at 100 samples per second.
+constexpr double kHrmTwoPi = 6.283185307179586;
+constexpr double kHrmOmegaMin = 0.031415926535897934;  // 0.5 Hz
+constexpr double kHrmOmegaMax = 0.26389378290154264;   // 4.2 Hz
+
 // Sensor part type: 0, 1, 3 older part (16-bit ADC, 4-bit packed LEDs),
 // 4 newer part (18-bit ADC, two 8-bit LED registers).
 extern int hrs4400_part_type;

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "hrm_settings.h"
+
 namespace {
 
 init_state g_init;
@@ -14,10 +16,6 @@ constexpr int kRecent = 5;
 constexpr float kMinPeakHeight = 0.25f;
 constexpr int kMinPeakDistance = 21;
 constexpr int kMinPeaks = 4;
-// 0.5 Hz and 4.2 Hz in rad/sample at 100 samples per second.
-constexpr double kOmegaMin = 0.031415926535897934;
-constexpr double kOmegaMax = 0.26389378290154264;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
 double omega_to_bpm(float f) {
@@ -67,7 +65,7 @@ float initial_frequency_estimate(channel_state* ir, int n, float omega) {
   s->next_try = n + kTrySpacing;
   const int limit = s->initialized ? kWindowInitialized : kAutocorrMaxLags;
   const int window = s->attempts * kWindowStep < limit ? s->attempts * kWindowStep : limit;
-  float f = static_cast<float>(static_cast<double>(autocorr_peak_freq(ir, n, window)) * kTwoPi);
+  float f = static_cast<float>(static_cast<double>(autocorr_peak_freq(ir, n, window)) * kHrmTwoPi);
   if (f < 0.0f) f = 0.0f;
   if (s->initialized) {
     s->recent[(s->attempts - 1) % kRecent] = f;
@@ -78,7 +76,7 @@ float initial_frequency_estimate(channel_state* ir, int n, float omega) {
     }
     return 0.0f;
   }
-  if (static_cast<double>(f) < kOmegaMin || static_cast<double>(f) > kOmegaMax) {
+  if (static_cast<double>(f) < kHrmOmegaMin || static_cast<double>(f) > kHrmOmegaMax) {
     fprintf(stderr, "failed to initialize %.2f\n", omega_to_bpm(f));
     return 0.0f;
   }

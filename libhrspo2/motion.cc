@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "hrm_settings.h"
+
 // Gravity estimate per axis: very narrow low-pass, unit gain at DC.
 const float accel_bias_b[6] = {3.82011058e-05f, 2.81144839e-05f, 3.82011058e-05f,
                                1.0f,            -0.915937841f,   1.0f};
@@ -23,7 +25,6 @@ float comb_a[kCombNotches * 3] = {
 namespace {
 
 constexpr float kGravity = 9.8f;
-constexpr double kTwoPi = 6.283185307179586;
 
 accel_state g_accel;
 motion_state g_motion;
@@ -106,7 +107,7 @@ void motion_comp_freqtrack(accel_state* a, float hr_omega, float T) {
   float* x = s->tracker.eke.x;
   if (!s->started) {
     x[3] = kGravity;
-    x[2] = static_cast<float>(static_cast<double>(T) * kTwoPi);
+    x[2] = static_cast<float>(static_cast<double>(T) * kHrmTwoPi);
   }
   const float omega = freqtrack_eke(&s->tracker, &a->tilted[2], T);
   if (!s->started) {
