@@ -20,13 +20,13 @@ const char kCsvHeader[] =
     "INTERVAL, SNR, IR_AC, IR_DC, RED_AC, RED_DC, IR LED, RED LED, Motion Gvect, Correlation, "
     "CorrFlag, HRUpdateFlag, DC_slope, HRMotionFlag, SP02MotionFlag, Context, Accel Amp, \n";
 
-const char kCsvFormat[] =
+// Columns 1 to 25 are common to the CSV line and the diagnostic line; the
+// CSV line then has the infrared slope, the diagnostic line both slopes.
+const char kCommonFormat[] =
     "%d, %d, %d, %f, %f, %f, %d, %f, %f, %f, %f, %f, %d, %d, %f, %f, %f, %f, %f, %d, %d, %f, %f, "
-    "%d, %d, %f, %d, %d, %d, %f, \n";
-
-const char kDiagFormat[] =
-    "%d, %d, %d, %f, %f, %f, %d, %f, %f, %f, %f, %f, %d, %d, %f, %f, %f, %f, %f, %d, %d, %f, %f, "
-    "%d, %d, %f, %f, %d, %d, %d, %f, ";
+    "%d, %d, ";
+const char kCsvTailFormat[] = "%f, %d, %d, %d, %f, \n";
+const char kDiagTailFormat[] = "%f, %f, %d, %d, %d, %f, ";
 
 // The columns both formats share, gathered once.
 struct columns {
@@ -77,26 +77,43 @@ void measurement_log_close() {
   logfile = nullptr;
 }
 
-int measurement_csv_line(char* buf, size_t size, const measurement_record* r) {
-  columns c = gather();
+namespace {
+
+int common_columns(char* buf, size_t size, const measurement_record* r, const columns& c) {
   const toplevel_state* t = c.t;
-  return snprintf(buf, size, kCsvFormat, clk, r->ir, r->red, r->ax, r->ay, r->az, r->ble_hr, g_hr,
-                  c.e_hr, c.p_hr, g_spo2, t->spo2, g_ready, g_interval_cnt, g_sq, c.ir_ac, c.ir_dc,
-                  c.red_ac, c.red_dc, ir_led, r_led, motion_get_instance()->activity,
-                  t->correlation, t->corr_flag, t->hrm_result, c.ir->dc_slope, t->hr_motion,
-                  t->spo2_motion, t->context, motion_comp_get_instance()->accel_amp);
+  return snprintf(buf, size, kCommonFormat, clk, r->ir, r->red, r->ax, r->ay, r->az, r->ble_hr,
+                  g_hr, c.e_hr, c.p_hr, g_spo2, t->spo2, g_ready, g_interval_cnt, g_sq, c.ir_ac,
+                  c.ir_dc, c.red_ac, c.red_dc, ir_led, r_led, motion_get_instance()->activity,
+                  t->correlation, t->corr_flag, t->hrm_result);
+}
+
+// Where the tail goes after the common columns, and how much room is left.
+size_t tail_offset(int head, size_t size) {
+  if (head < 0) return size;
+  return static_cast<size_t>(head) < size ? static_cast<size_t>(head) : size - 1;
+}
+
+}  // namespace
+
+int measurement_csv_line(char* buf, size_t size, const measurement_record* r) {
+  if (size == 0) return 0;
+  columns c = gather();
+  int head = common_columns(buf, size, r, c);
+  size_t off = tail_offset(head, size);
+  int tail = snprintf(buf + off, size - off, kCsvTailFormat, c.ir->dc_slope, c.t->hr_motion,
+                      c.t->spo2_motion, c.t->context, motion_comp_get_instance()->accel_amp);
+  return head < 0 || tail < 0 ? -1 : head + tail;
 }
 
 int measurement_diag_line(char* buf, size_t size, const measurement_record* r) {
+  if (size == 0) return 0;
   columns c = gather();
-  const toplevel_state* t = c.t;
-  return snprintf(buf, size, kDiagFormat, clk, r->ir, r->red, r->ax, r->ay, r->az, r->ble_hr, g_hr,
-                  c.e_hr, c.p_hr, g_spo2, t->spo2, g_ready, g_interval_cnt, g_sq, c.ir_ac, c.ir_dc,
-                  c.red_ac, c.red_dc, ir_led, r_led, motion_get_instance()->activity,
-                  t->correlation, t->corr_flag, t->hrm_result,
-                  fabs(c.ir->dc_slope) * kSlopeScale, fabs(c.red->dc_slope) * kSlopeScale,
-                  t->hr_motion, t->spo2_motion, t->context,
-                  motion_comp_get_instance()->accel_amp);
+  int head = common_columns(buf, size, r, c);
+  size_t off = tail_offset(head, size);
+  int tail = snprintf(buf + off, size - off, kDiagTailFormat, fabs(c.ir->dc_slope) * kSlopeScale,
+                      fabs(c.red->dc_slope) * kSlopeScale, c.t->hr_motion, c.t->spo2_motion,
+                      c.t->context, motion_comp_get_instance()->accel_amp);
+  return head < 0 || tail < 0 ? -1 : head + tail;
 }
 
 void measurement_log_append(const measurement_record* r) {
