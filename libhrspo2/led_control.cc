@@ -49,7 +49,7 @@ void detect_part_type() {
 // The newer part keeps one 8-bit register per colour.
 void read_separate_registers() {
   int value = 0;
-  if (hrm_sysfs_read_int(HRM_LED_CURRENT2_PATH, &value) == HRM_SYSFS_OPEN_FAILED) return;
+  if (hrm_sysfs_read_int(HRM_LED_CURRENT2_PATH, &value) != HRM_SYSFS_VALUE) return;
   ir_led = static_cast<uint8_t>(value);
   if (hrm_sysfs_read_int(HRM_LED_CURRENT1_PATH, &value) == HRM_SYSFS_VALUE)
     r_led = static_cast<uint8_t>(value);

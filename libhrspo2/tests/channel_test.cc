@@ -29,6 +29,15 @@ TEST(Channel, InitPrefillsTheLowPassRingAndClearsTheDetrendedRing) {
   EXPECT_EQ(ch->hfcut.nsections, 2);
 }
 
+TEST(Channel, InitCountsBeyondTheRingsAreCut) {
+  MAXCOUNT = 65535;
+  channel_state* ch = channel_get_instance(CHANNEL_R);
+  channel_init(CHANNEL_R, 65535.0f, 100000, 100000);  // AddressSanitizer watches the rings
+  EXPECT_EQ(ch->lp_ring[322], 1.0f);
+  EXPECT_EQ(ch->detrended_ring[1100], 0.0f);
+  EXPECT_EQ(channel_stats(ch, 2000, 100000, 100000), 0.0f);
+}
+
 TEST(Channel, ConstantInputSettlesToItsLevelWithoutPulse) {
   MAXCOUNT = 65535;
   channel_state* ch = channel_get_instance(CHANNEL_IR);

@@ -155,10 +155,27 @@ TEST(PartTypeDetection, NewerPartWithoutItsIrRegisterKeepsBothCurrents) {
   RemoveRegisters();
   ASSERT_TRUE(vtx_test::WriteFile(kCombined, "0"));
   ASSERT_TRUE(vtx_test::WriteFile(kRed, "150"));
+  LogCapture cap;
   led_reset_read();
   EXPECT_EQ(hrs4400_part_type, 4);
   EXPECT_EQ(ir_led, 0);
   EXPECT_EQ(r_led, 0);
+  EXPECT_EQ(cap.Lines(), (std::vector<LogLine>{Error("File Open Failed : " + kIr)}));
+  // An empty IR register reads as nothing: neither current changes.
+  ASSERT_TRUE(vtx_test::WriteFile(kIr, ""));
+  led_reset_read();
+  EXPECT_EQ(ir_led, 0);
+  EXPECT_EQ(r_led, 0);
+}
+
+TEST(PartTypeDetection, EmptyCombinedRegisterKeepsTheSettings) {
+  ASSERT_TRUE(vtx_test::WriteFile(kCombined, ""));
+  hrs4400_part_type = 3;
+  ir_led = 15;
+  r_led = 0;
+  led_reset_read();
+  EXPECT_EQ(hrs4400_part_type, 3);
+  EXPECT_EQ(ir_led, 15);
 }
 
 void Request(int channel, int request) { agc_get_instance(channel)->request = request; }

@@ -129,6 +129,14 @@ TEST(Corrcoef, ZeroEnergyOrEmptyWindowGivesZero) {
   EXPECT_EQ(corrcoef(x.data(), x.data(), 323, 400, 0, 0.0f, 0.0f), 0.0f);
 }
 
+TEST(Corrcoef, WindowLongerThanTheRingCountsEachSlotOnce) {
+  hrs4400_part_type = 0;
+  const auto x = Ring(323, 900, [](int t) { return sin(t * 0.05); });
+  const auto y = Ring(323, 900, [](int t) { return sin(t * 0.05) + 0.5 * cos(t * 0.31); });
+  EXPECT_EQ(corrcoef(x.data(), y.data(), 323, 900, 5000, 0.0f, 0.0f),
+            corrcoef(x.data(), y.data(), 323, 900, 323, 0.0f, 0.0f));
+}
+
 TEST(Corrcoef, NewerPartDithersByUpToTwelveCounts) {
   hrs4400_part_type = 4;
   MAXCOUNT = 262143;
