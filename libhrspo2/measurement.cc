@@ -61,7 +61,7 @@ void report(const toplevel_state* t) {
     if (r > kBpmHigh || r < kBpmLow) next_retry_hrm_count = kRetrySlots;
   }
   if (clk < next_update) return;
-  next_update = clk + static_cast<int>(lround(6.283185307179586 / t->hr_omega));
+  next_update = clk + static_cast<int>(lround(kHrmTwoPi / t->hr_omega));
   if (next_retry_hrm_count > 0) {
     HRM_LOGI("next_retry_hrm_count : %d", next_retry_hrm_count);
     --next_retry_hrm_count;

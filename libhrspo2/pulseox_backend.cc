@@ -1,6 +1,7 @@
 #include "pulseox_backend.h"
 
 #include "freqhop.h"
+#include "hrm_settings.h"
 #include "init_estimate.h"
 #include "sp02_buffer.h"
 #include "tracker.h"
@@ -63,7 +64,7 @@ int pulseox_backend_HRM(channel_state* ir, channel_state* /*red*/, int n, float 
   }
   const float x0_before = s->eke.x[0];
   float omega = pulseox23_eke(s, z, T, motion, c);
-  if (static_cast<double>(omega) > kOmegaMax) {
+  if (static_cast<double>(omega) > kHrmOmegaMax) {
     pulseox_backend_init();
     return 1;
   }

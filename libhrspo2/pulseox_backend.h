@@ -6,8 +6,6 @@
 
 #include "channel.h"
 
-// The limit of a plausible tracked omega, 4.2 Hz at 100 samples per second.
-constexpr double kOmegaMax = 0.26389378290154264;
 // A tracker whose covariance trace grows beyond this has lost the pulse.
 constexpr float kTrackerTraceMax = 24000.0f;
 

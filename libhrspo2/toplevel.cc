@@ -31,7 +31,6 @@ params g_params = kOlderPartParams;
 average_state* g_hr_avg = hr_get_average();
 average_state* g_r_avg = R_get_average();
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr float kOmegaProcessNoise = 1e-8f;
 constexpr float kContextAmpFactor = 8;
 constexpr double kContextMinHz = 1.5;
@@ -70,7 +69,7 @@ void compensate_motion(toplevel_state* t, const toplevel_input* in, float* out) 
   motion_comp(out, raw, 2);
   bool strong = mc->accel_amp > kContextAmpFactor * mc->engage_thr &&
                 static_cast<double>(mc->comb_freq) >
-                    kTwoPi * static_cast<double>(g_params.T) * kContextMinHz;
+                    kHrmTwoPi * static_cast<double>(g_params.T) * kContextMinHz;
   t->context = strong ? 1 : 0;
 }
 
@@ -128,7 +127,7 @@ void with_signal(toplevel_state* t, int n) {
   t->hrm_result = pulseox_backend_HRM(ir, red, n, g_params.T, g_params.noise_scale, motion);
   if (t->hrm_result != 0) {
     t->hr_omega = tracker->omega_out;
-    t->beat_period = t->hr_omega != 0 ? static_cast<float>(kTwoPi * g_params.T / t->hr_omega) : 0;
+    t->beat_period = t->hr_omega != 0 ? static_cast<float>(kHrmTwoPi * g_params.T / t->hr_omega) : 0;
   } else if (!tracker->tracking) {
     t->hr_omega = 0;
     t->hr_omega_avg = 0;
@@ -184,7 +183,7 @@ void without_signal(toplevel_state* t, int n) {
       reset = true;
     }
   }
-  if (!reset && static_cast<double>(t->hr_omega) > kOmegaMax) reset_tracking(t);
+  if (!reset && static_cast<double>(t->hr_omega) > kHrmOmegaMax) reset_tracking(t);
   channel_state* ir = channel_get_instance(CHANNEL_IR);
   if (ir->dc_level <= g_params.dc_min || n < kFirstSignalSample) {
     prev_strong_pressure_flag = 0;

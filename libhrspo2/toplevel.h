@@ -5,6 +5,8 @@
 // channel front ends, statistics, motion and quality flags, AGC decisions,
 // the heart-rate tracker and the SpO2 ratio. Results stay in the state.
 
+#include "hrm_settings.h"
+
 struct toplevel_input {
   float ir;   // raw counts
   float red;
@@ -60,7 +62,7 @@ constexpr int kLongHold = 624;
 constexpr int kFirstSignalSample = 324;
 
 // Heart rate in beats per minute of an omega in radians per sample.
-inline double omega_to_bpm(float omega) { return omega * 100.0 * 60.0 / 6.283185307179586; }
+inline double omega_to_bpm(float omega) { return omega * 100.0 * 60.0 / kHrmTwoPi; }
 
 // SpO2 in percent of an averaged ratio: the part's polynomial, clamped.
 float spo2_from_ratio(const params* p, float r);

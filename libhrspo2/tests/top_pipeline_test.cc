@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel.h"
+#include "freqhop.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
 #include "pulseox_backend.h"
@@ -94,6 +95,22 @@ TEST_F(Pipeline, LowInfraredDcNeverStartsTheBackEnd) {
   EXPECT_EQ(t_->spo2, 0);
   EXPECT_EQ(init_get_instance()->next_try, 0);
   EXPECT_EQ(pulseox23_get_instance()->tracking, 0);
+}
+
+TEST_F(Pipeline, AHeldHopIsReleasedAfterAThousandTrackedSamples) {
+  StepUntilTracking();
+  pulseox23_state* s = pulseox23_get_instance();
+  freqhop_engage(s);
+  s->hop_count = 1000;
+  const int kZ0SecondHarmonic = 3;  // H[0][3]: z0 sees x3 only without a hop
+  ASSERT_EQ(s->eke.H[kZ0SecondHarmonic], 0);
+  for (int i = 0; i < 999; ++i) Step();
+  EXPECT_EQ(s->hop_count, 1);
+  EXPECT_EQ(s->eke.H[kZ0SecondHarmonic], 0);
+  Step();
+  EXPECT_EQ(s->hop_count, 0);
+  EXPECT_EQ(s->eke.H[kZ0SecondHarmonic], 1);
+  EXPECT_EQ(s->tracking, 1);
 }
 
 struct Spo2Case {
