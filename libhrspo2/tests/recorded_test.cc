@@ -115,6 +115,9 @@ Recording RunMeasurement(int part_type, int samples) {
       r.tracker.Add(initial_frequency_estimate(ir, n, hr->omega_out));
     }
   }
+  // The run must have gone through the comb and the start-up estimate.
+  EXPECT_EQ(motion_comp_get_instance()->primed, 1);
+  EXPECT_EQ(init_get_instance()->initialized, 1);
   r.omega = hr->omega_out;
   r.accel_amp = motion_comp_get_instance()->accel_amp;
   r.ac_ir = ir->ac_amplitude;
