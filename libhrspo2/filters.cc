@@ -37,14 +37,23 @@ float iir_filter(float input, const float* b, const float* a, iir_state* s) {
   return out;
 }
 
+namespace {
+
+int section_count(const sos_state* s) {
+  const int room = static_cast<int>(sizeof(s->section) / sizeof(s->section[0]));
+  return s->nsections < room ? s->nsections : room;
+}
+
+}  // namespace
+
 void sos_filter_init(sos_state* s, float value) {
-  for (int i = 0; i < s->nsections; ++i) iir_filter_init(&s->section[i], value);
+  for (int i = 0; i < section_count(s); ++i) iir_filter_init(&s->section[i], value);
 }
 
 float sos_filter(float input, const float* b, const float* a, sos_state* s) {
   const int ntaps = s->section[0].ntaps;
   float value = input;
-  for (int i = 0; i < s->nsections; ++i)
+  for (int i = 0; i < section_count(s); ++i)
     value = iir_filter(value, b + i * ntaps, a + i * ntaps, &s->section[i]);
   return value;
 }
