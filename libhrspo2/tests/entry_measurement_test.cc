@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hrm_settings.h"
+#include "motion.h"
 #include "sandbox.h"
 #include "toplevel.h"
 #include "top_host.h"
@@ -103,6 +104,9 @@ TEST_P(Spo2Ratio, ReportedRatioFollowsRAndTheLogFollowsThePolynomial) {
     float az = GetParam().motion ? static_cast<float>(9.8 + 3 * sin(2 * M_PI * 1.7 * i / 100)) : 9.8f;
     Call(ir, red, 0, 0, az);
   }
+  const motion_comp_state* mc = motion_comp_get_instance();
+  printf("accel_amp %.3f engaged %d activity %.3f\n", mc->accel_amp, mc->engaged,
+         motion_get_instance()->activity);
   close_state();
   std::vector<LoggedReport> got = ReportedSpo2(vtx_test::ReadFileOr(NewestLogPath()));
   ASSERT_GT(got.size(), 10u);

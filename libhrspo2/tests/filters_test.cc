@@ -154,14 +154,14 @@ TEST_P(HilbertSine, OutputIsTheSineTurnedBy90DegreesAfter31Samples) {
   const double phase_deg = atan2(in_phase, quadrature) * 180 / M_PI;
   EXPECT_NEAR(phase_deg, 0.0, 0.5);
   EXPECT_GT(gain, GetParam().min_gain);
-  EXPECT_LT(gain, 1.02);
+  EXPECT_LT(gain, 1.005);
 }
 
-// The short transformer loses gain toward DC; a pulse at 72 per minute keeps 80 %.
+// The short transformer loses gain toward DC; a pulse at 72 per minute keeps 84 %.
 INSTANTIATE_TEST_SUITE_P(Frequencies, HilbertSine,
-                         ::testing::Values(QuadratureCase{1.2 / 100, 0.80},
-                                           QuadratureCase{0.1, 0.98},
-                                           QuadratureCase{0.25, 0.98}));
+                         ::testing::Values(QuadratureCase{1.2 / 100, 0.83},
+                                           QuadratureCase{0.1, 0.995},
+                                           QuadratureCase{0.25, 0.995}));
 
 TEST(Average, RunningMeanDuringTheFirstBlock) {
   average_state s = {};
