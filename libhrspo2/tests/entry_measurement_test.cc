@@ -97,16 +97,25 @@ TEST_P(Spo2Ratio, ReportedRatioFollowsRAndTheLogFollowsThePolynomial) {
   MakeDriver(false);
   ResetAndSettle(1, 45875, 42000);
   PulsePair pair;
+  int held = 0;
   for (int i = 0; i < 9000; ++i) {
     int ir, red;
     pair.Next(75, 45875, 42000, GetParam().perfusion, GetParam().r, &ir, &red);
-    // Walking-like vertical motion at 1.7 Hz, 3 m/s^2.
-    float az = GetParam().motion ? static_cast<float>(9.8 + 3 * sin(2 * M_PI * 1.7 * i / 100)) : 9.8f;
-    Call(ir, red, 0, 0, az);
+    // Walking-like vertical motion at 1.7 Hz, with a 3 s burst of strong
+    // shaking every 15 s that holds the SpO2 ratio.
+    double t = i / 100.0;
+    double az = 9.8 + 3 * sin(2 * M_PI * 1.7 * t);
+    if (fmod(t, 15) >= 12) az += 20 * sin(2 * M_PI * 3 * t);
+    Call(ir, red, 0, 0, GetParam().motion ? static_cast<float>(az) : 9.8f);
+    if (toplevel_get_instance()->activity_hold > 0) ++held;
   }
   const motion_comp_state* mc = motion_comp_get_instance();
-  printf("accel_amp %.3f engaged %d activity %.3f\n", mc->accel_amp, mc->engaged,
-         motion_get_instance()->activity);
+  EXPECT_EQ(mc->engaged, GetParam().motion ? 1 : 0);
+  if (GetParam().motion) {
+    EXPECT_GT(held, 1000);
+  } else {
+    EXPECT_EQ(held, 0);
+  }
   close_state();
   std::vector<LoggedReport> got = ReportedSpo2(vtx_test::ReadFileOr(NewestLogPath()));
   ASSERT_GT(got.size(), 10u);
