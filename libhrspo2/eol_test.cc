@@ -53,10 +53,6 @@ char result_str[128];
 
 int process_clock() { return static_cast<int>(clock()); }
 
-float seconds_between(int earlier, int later) {
-  return static_cast<float>(later - earlier) / 1000000.0f;
-}
-
 void close_raw_file() {
   if (trawFile) fclose(trawFile);
   trawFile = nullptr;
@@ -177,7 +173,7 @@ void compute_results() {
   eol_test_end = process_clock();
   statistics(p2buf, kEolNoiseSamples, p2_sum, kNoiseScale, &p2_avg, &p2_std_sum, &p2_std);
   float rfactor = (p1_std.red / p1_std.ir) / p1_avg.red * p1_avg.ir;
-  float elapsed_ms = seconds_between(eol_test_start, eol_test_end) * 1000;
+  float elapsed_ms = eol_seconds_between(eol_test_start, eol_test_end) * 1000;
   memset(result_str, 0, sizeof(result_str));
   HRM_LOGI("P2PHASE Finished");
   if (trawFile) {
@@ -217,16 +213,16 @@ void timing_check() {
     p2_start = process_clock();
   }
   if (p3_done) return;
-  if (seconds_between(p2_start, process_clock()) > kCallMinGap) ++sample_no_cnt;
+  if (eol_seconds_between(p2_start, process_clock()) > kCallMinGap) ++sample_no_cnt;
   int s_end = process_clock();
   int now = process_clock();
-  double gap = static_cast<double>(seconds_between(s_start, s_end));
+  double gap = static_cast<double>(eol_seconds_between(s_start, s_end));
   if (gap > kCallGapMax && p3_skew_tried < kSkewRetries) {
     HRM_LOGE("!!!!!! PHASE 3 Clock skew too large : %f, retry : %d", gap, p3_skew_tried);
     ++p3_skew_tried;
     p3_need_start = 1;
   }
-  if (seconds_between(p2_start, now) > kTimingSpan && p3_need_start == 0) {
+  if (eol_seconds_between(p2_start, now) > kTimingSpan && p3_need_start == 0) {
     if (sample_no_cnt <= kTimingMinCalls && p3_cnt_tried < kCountRetries) {
       HRM_LOGE("!!!!!! PHASE 3 CNT Gap too large : %d, retry : %d", sample_no_cnt, p3_cnt_tried);
       ++p3_cnt_tried;
@@ -318,3 +314,10 @@ void eol_test_step(int ir, int red) {
 }
 
 const char* eol_test_result() { return result_str; }
+
+float eol_seconds_between(int earlier, int later) {
+  // The int clock wraps after 35 minutes of processor time; the difference
+  // is taken modulo 2^32 so a wrap between the two readings does not matter.
+  int elapsed = static_cast<int>(static_cast<unsigned>(later) - static_cast<unsigned>(earlier));
+  return static_cast<float>(elapsed) / 1000000.0f;
+}

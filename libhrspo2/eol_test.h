@@ -28,4 +28,7 @@ void eol_test_step(int ir, int red);
 // The result line of the last completed test (empty before one).
 const char* eol_test_result();
 
+// Seconds between two readings of the int process clock (microseconds).
+float eol_seconds_between(int earlier, int later);
+
 #endif

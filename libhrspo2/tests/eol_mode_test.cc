@@ -3,6 +3,7 @@
 
 #include <android/log.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <time.h>
 
 #include <algorithm>
@@ -204,6 +205,12 @@ TEST(EolModeCheck, ReadsAtMostNineBytes) {
   }
   ASSERT_TRUE(vtx_test::RemovePath(kEolTest));
   EXPECT_EQ(mode_check(), 0);
+}
+
+TEST(EolClock, ElapsedTimeSurvivesTheWrapOfTheIntClock) {
+  EXPECT_FLOAT_EQ(eol_seconds_between(1000000, 3500000), 2.5f);
+  EXPECT_FLOAT_EQ(eol_seconds_between(INT_MAX - 499999, INT_MIN + 500000), 1.0f);
+  EXPECT_FLOAT_EQ(eol_seconds_between(INT_MIN + 10, INT_MIN + 2010), 0.002f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, EolMode, ::testing::Bool(),
