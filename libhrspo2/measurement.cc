@@ -140,6 +140,46 @@ void measurement_reset(int log_enable) {
            hrs4400_part_type, ir_led, r_led, log_enable);
 }
 
+namespace {
+
+// Step 5: ten calls without output after a reset let the sensor settle;
+// true while they run.
+bool settling(int ir) {
+  if (is_reset && clk < kSettlingCalls) {
+    HRM_LOGI("Remove initial drift%d : %d", clk, ir);
+    if (hrm_is_newer_part() && clk == 0) {
+      ir_led = MAX_LED_IR;
+      write_led_ir_register();
+    }
+    ++clk;
+    return true;
+  }
+  if (is_reset) {
+    is_reset = 0;
+    clk = 0;
+  }
+  return false;
+}
+
+// Steps 7-12: the pipeline on this sample and the per-call figures.
+void process(int ir, int red, float ax, float ay, float az) {
+  toplevel_input in = {static_cast<float>(ir), static_cast<float>(red), 0, 0, ax, ay, az};
+  if (needs_restart()) {
+    HRM_LOGI("toplevel_init called");
+    toplevel_init(&in);
+  }
+  g_ready = 0;
+  g_hr = g_spo2 = g_sq = 0;
+  g_interval_cnt = g_status = 0;
+  toplevel(&in);
+  const channel_state* ch_ir = channel_get_instance(CHANNEL_IR);
+  g_sq = ch_ir->dc_level != 0 ? ch_ir->ac_amplitude / ch_ir->dc_level * 100 : 0;
+  if (toplevel_get_instance()->spo2 == 0) next_spo2_update = clk + kSpo2Delay;
+  if (not_detected == 0) ++detected_cnt;
+}
+
+}  // namespace
+
 void measurement_sample(int ir, int red, int ble_hr, float ax, float ay, float az,
                         measurement_output* out) {
   ir = measurement_condition(ir);
@@ -154,39 +194,13 @@ void measurement_sample(int ir, int red, int ble_hr, float ax, float ay, float a
     eol_test_enter();
     return;
   }
-  if (is_reset && clk < kSettlingCalls) {
-    HRM_LOGI("Remove initial drift%d : %d", clk, ir);
-    if (hrm_is_newer_part() && clk == 0) {
-      ir_led = MAX_LED_IR;
-      write_led_ir_register();
-    }
-    ++clk;
-    return;
-  }
-  if (is_reset) {
-    is_reset = 0;
-    clk = 0;
-  }
-  if (calibrating(ir, red)) return;
+  if (settling(ir) || calibrating(ir, red)) return;
 
-  toplevel_input in = {static_cast<float>(ir), static_cast<float>(red), 0, 0, ax, ay, az};
-  if (needs_restart()) {
-    HRM_LOGI("toplevel_init called");
-    toplevel_init(&in);
-  }
-  g_ready = 0;
-  g_hr = g_spo2 = g_sq = 0;
-  g_interval_cnt = g_status = 0;
-  toplevel(&in);
-  const toplevel_state* t = toplevel_get_instance();
-  const channel_state* ch_ir = channel_get_instance(CHANNEL_IR);
-  g_sq = ch_ir->dc_level != 0 ? ch_ir->ac_amplitude / ch_ir->dc_level * 100 : 0;
-  if (t->spo2 == 0) next_spo2_update = clk + kSpo2Delay;
-  if (not_detected == 0) ++detected_cnt;
+  process(ir, red, ax, ay, az);
+  toplevel_state* t = toplevel_get_instance();
   report(t);
   detect_finger(ir);
-  toplevel_state* mt = toplevel_get_instance();
-  led_agc_step(&mt->agc_flag_r, &mt->agc_flag_ir);
+  led_agc_step(&t->agc_flag_r, &t->agc_flag_ir);
   copy_outputs(out);
 
   measurement_record rec = {ir, red, ax, ay, az, ble_hr};
