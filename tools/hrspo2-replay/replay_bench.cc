@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -16,11 +15,7 @@
 
 namespace {
 
-long long now_ns() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
+long long now_ns() { return static_cast<long long>(monotonic_seconds() * 1e9); }
 
 }  // namespace
 

@@ -26,13 +26,21 @@ bool write_text(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-double now_s() {
+}  // namespace
+
+double monotonic_seconds() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-}  // namespace
+replay_report play_sample(const replay_sample& s, size_t index, replay_result* r) {
+  replay_report p{index, index / 100.0, 0, 0, 0, 0, 0};
+  hrspo2_alg(s.ir, s.red, s.ble_hr, &p.hr, &p.spo2, &p.sq, &p.interval, &p.ready, s.ax, s.ay,
+             s.az);
+  if (!isfinite(p.hr) || !isfinite(p.spo2) || !isfinite(p.sq)) ++r->nonfinite;
+  return p;
+}
 
 bool emulate_driver_part(bool newer_part, std::string* why) {
   if (!make_dir("/sys/class/sensors") || !make_dir(kDriverDir)) {
@@ -58,18 +66,14 @@ void quiet_library_log(bool quiet) {
 
 replay_result run_replay(const std::vector<replay_sample>& samples, int log_enable) {
   replay_result result;
-  double start = now_s();
+  double start = monotonic_seconds();
   reset_state(log_enable);
   for (size_t i = 0; i < samples.size(); ++i) {
-    const replay_sample& s = samples[i];
-    float hr = 0, spo2 = 0, sq = 0;
-    int interval = 0, ready = 0;
-    hrspo2_alg(s.ir, s.red, s.ble_hr, &hr, &spo2, &sq, &interval, &ready, s.ax, s.ay, s.az);
-    if (!isfinite(hr) || !isfinite(spo2) || !isfinite(sq)) ++result.nonfinite;
-    if (ready) result.reports.push_back({i, i / 100.0, ready, hr, spo2, sq, interval});
+    replay_report p = play_sample(samples[i], i, &result);
+    if (p.ready) result.reports.push_back(p);
   }
   close_state();
-  result.seconds = now_s() - start;
+  result.seconds = monotonic_seconds() - start;
   result.calls = samples.size();
   return result;
 }

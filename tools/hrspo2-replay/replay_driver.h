@@ -40,6 +40,13 @@ bool emulate_driver_part(bool newer_part, std::string* why);
 // Keeps the library's Android log lines (on stderr on a host) out of sight.
 void quiet_library_log(bool quiet);
 
+// Seconds of the monotonic clock.
+double monotonic_seconds();
+
+// One hrspo2_alg call as the host makes it, the index-th of the measurement;
+// a non-finite result is counted in r.
+replay_report play_sample(const replay_sample& s, size_t index, replay_result* r);
+
 replay_result run_replay(const std::vector<replay_sample>& samples, int log_enable);
 
 #endif

@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <math.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include "hrspo2_api.h"
 
@@ -15,12 +14,6 @@ long max_rss_kb() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
-}
-
-double now_s() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 }  // namespace
@@ -50,19 +43,15 @@ soak_result run_synthetic(double seconds, int maxcount) {
   soak_result r;
   synthetic_generator gen(maxcount);
   const size_t samples = static_cast<size_t>(seconds * 100);
-  double start = now_s();
+  double start = monotonic_seconds();
   reset_state(0);
   for (size_t i = 0; i < samples; ++i) {
-    replay_sample s = gen.next(i);
-    float hr = 0, spo2 = 0, sq = 0;
-    int interval = 0, ready = 0;
-    hrspo2_alg(s.ir, s.red, s.ble_hr, &hr, &spo2, &sq, &interval, &ready, s.ax, s.ay, s.az);
-    if (!isfinite(hr) || !isfinite(spo2) || !isfinite(sq)) ++r.replay.nonfinite;
-    if (ready) r.hr_reports += hr > 0;
+    replay_report p = play_sample(gen.next(i), i, &r.replay);
+    if (p.ready && p.hr > 0) ++r.hr_reports;
     if (i + 1 == kHour) r.max_rss_kb_first_hour = max_rss_kb();
   }
   close_state();
-  r.replay.seconds = now_s() - start;
+  r.replay.seconds = monotonic_seconds() - start;
   r.replay.calls = samples;
   r.max_rss_kb_end = max_rss_kb();
   return r;
