@@ -85,10 +85,12 @@ struct RatioCase {
   double perfusion;
   double r;
   bool motion;
+  double clamped;  // the logged percentage where the polynomial leaves 70 ... 100, else 0
 };
 const RatioCase kRatios[] = {
-    {0.005, 0.5, false}, {0.01, 0.8, false}, {0.05, 1.0, false}, {0.02, 0.6, false},
-    {0.005, 0.5, true},  {0.01, 0.8, true},  {0.05, 1.0, true},
+    {0.005, 0.5, false, 0}, {0.01, 0.8, false, 0}, {0.05, 1.0, false, 0}, {0.02, 0.6, false, 0},
+    {0.02, 0.3, false, 100}, {0.01, 2.0, false, 70},
+    {0.005, 0.5, true, 0},  {0.01, 0.8, true, 0},  {0.05, 1.0, true, 0},
 };
 
 class Spo2Ratio : public ::testing::TestWithParam<RatioCase> {};
@@ -126,6 +128,9 @@ TEST_P(Spo2Ratio, ReportedRatioFollowsRAndTheLogFollowsThePolynomial) {
          GetParam().perfusion, GetParam().r, GetParam().motion, got.back().spo2_ratio,
          got.back().spo2_percent);
   EXPECT_NEAR(got.back().spo2_ratio, GetParam().r, 0.03 * GetParam().r);
+  if (GetParam().clamped != 0) {
+    EXPECT_EQ(got.back().spo2_percent, GetParam().clamped);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, Spo2Ratio, ::testing::ValuesIn(kRatios),
