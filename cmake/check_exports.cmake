@@ -9,8 +9,10 @@ set(actual "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
     set(sym ${CMAKE_MATCH_1})
-    # The linker's own markers are not exports of ours.
-    if(NOT sym MATCHES "^(_init|_fini|__bss_start|_edata|_end|__end__|__bss_start__|__bss_end__|_bss_end__)$")
+    # The linker's own markers, and the twins AddressSanitizer gives every
+    # exported variable, are not exports of ours.
+    if(NOT sym MATCHES "^(_init|_fini|__bss_start|_edata|_end|__end__|__bss_start__|__bss_end__|_bss_end__)$"
+       AND NOT sym MATCHES "^__odr_asan")
       list(APPEND actual ${sym})
     endif()
   endif()

@@ -1,0 +1,20 @@
+#include "bounded_read.h"
+#include "event_log.h"
+#include "probes.h"
+#include "wakescope_log.h"
+
+namespace {
+const char kBatteryPath[] = "/sys/class/power_supply/battery/capacity";
+int battery_fd = -1;  // read often, so kept open and rewound
+}  // namespace
+
+int readBattery() {
+  if (keepOpen(&battery_fd, kBatteryPath) < 0) {
+    WLOG("batt read fail %s", kBatteryPath);
+    return -1;
+  }
+  char text[32];
+  readAndRewind(battery_fd, text, sizeof(text));
+  writeRecord(REC_BATTERY, text);
+  return 0;
+}

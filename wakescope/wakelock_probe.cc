@@ -1,0 +1,27 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "bounded_read.h"
+#include "event_log.h"
+#include "probes.h"
+#include "wakescope_log.h"
+
+namespace {
+const char kWakelockPath[] = "/d/active_wakelocks";
+}  // namespace
+
+int readWakelocks() {
+  int fd = open(kWakelockPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    WLOG("open wakelock node fail %s %s", kWakelockPath, strerror(errno));
+    return -1;
+  }
+  char text[256];  // at most 255 characters of the list are recorded
+  const size_t n = readTerminated(fd, text, sizeof(text));
+  close(fd);
+  if (n == 0) return -1;
+  writeRecord(REC_WAKELOCKS, text);
+  return 1;
+}
