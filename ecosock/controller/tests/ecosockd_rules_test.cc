@@ -14,43 +14,34 @@ namespace {
 
 using EcosockdRules = EcosockdTest;
 
-TEST_F(EcosockdRules, TimeoutLearntFromOneAgentAnswersAnother) {
-  Agent learner, asker;
-  Join(&learner);
-  Join(&asker);
-  ASSERT_TRUE(learner.Send("200 12 93.184.216.34 443 61\r\n"));
-  ASSERT_EQ(kProbeAnswer, learner.Probe());
-  ASSERT_TRUE(asker.Send("100 7 93.184.216.34 443 0\r\n"));
-  EXPECT_EQ("100 7 93.184.216.34 443 61", asker.ReadLine());
-  ASSERT_TRUE(asker.Send("100 8 93.184.216.34 80 0\r\n"));
-  EXPECT_EQ("100 8 93.184.216.34 80 0", asker.ReadLine());
-}
-
-TEST_F(EcosockdRules, UnknownEndpointIsAnsweredWithZero) {
-  Agent agent;
-  Join(&agent);
-  ASSERT_TRUE(agent.Send("100 5 10.0.0.1 8080 0\r\n"));
-  EXPECT_EQ("100 5 10.0.0.1 8080 0", agent.ReadLine());
-}
-
-TEST_F(EcosockdRules, UpdateWithZeroOverwritesTheKnownTimeout) {
+// One agent reports, another asks: the shared table answers.
+TEST_F(EcosockdRules, ReportedTimeoutsAnswerOtherAgentsQueries) {
+  struct {
+    const char* reports;
+    const char* query;
+    const char* answer;
+  } cases[] = {
+      {"200 12 93.184.216.34 443 61\r\n", "100 7 93.184.216.34 443 0", "100 7 93.184.216.34 443 61"},
+      // Another port is another endpoint.
+      {"", "100 8 93.184.216.34 80 0", "100 8 93.184.216.34 80 0"},
+      {"", "100 5 10.0.0.1 8080 0", "100 5 10.0.0.1 8080 0"},
+      // A report of 0 overwrites what was known.
+      {"200 3 10.1.1.1 443 30\r\n200 3 10.1.1.1 443 0\r\n", "100 4 10.1.1.1 443 0",
+       "100 4 10.1.1.1 443 0"},
+      // A report without a connection id is still stored.
+      {"200 0 10.2.2.2 80 17\r\n", "100 0 10.2.2.2 80 0", "100 0 10.2.2.2 80 17"},
+      // The answer echoes connId, ip and port as they came.
+      {"", "100 -3 10.2.2.2 80 0", "100 -3 10.2.2.2 80 17"},
+  };
   Agent reporter, asker;
   Join(&reporter);
   Join(&asker);
-  ASSERT_TRUE(reporter.Send("200 3 10.1.1.1 443 30\r\n200 3 10.1.1.1 443 0\r\n"));
-  ASSERT_EQ(kProbeAnswer, reporter.Probe());
-  ASSERT_TRUE(asker.Send("100 4 10.1.1.1 443 0\r\n"));
-  EXPECT_EQ("100 4 10.1.1.1 443 0", asker.ReadLine());
-}
-
-TEST_F(EcosockdRules, UpdateWithConnIdZeroStillStoresItsTimeout) {
-  Agent reporter, asker;
-  Join(&reporter);
-  Join(&asker);
-  ASSERT_TRUE(reporter.Send("200 0 10.2.2.2 80 17\r\n"));
-  ASSERT_EQ(kProbeAnswer, reporter.Probe());
-  ASSERT_TRUE(asker.Send("100 0 10.2.2.2 80 0\r\n"));
-  EXPECT_EQ("100 0 10.2.2.2 80 17", asker.ReadLine());
+  for (const auto& c : cases) {
+    ASSERT_TRUE(reporter.Send(c.reports));
+    ASSERT_EQ(kProbeAnswer, reporter.Probe());
+    ASSERT_TRUE(asker.Send(std::string(c.query) + "\r\n"));
+    EXPECT_EQ(c.answer, asker.ReadLine()) << c.query;
+  }
 }
 
 struct RegistrationCase {
