@@ -49,8 +49,8 @@ static void handleLine(const char* line, void* context) {
 static int frameRead(int appId, unsigned epoch, const char* data, ssize_t count) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr || data == nullptr) {
-    GC_LOG("Session Queue Instance[%p],data[%p], appId[%d]", static_cast<void*>(queue),
-           static_cast<const void*>(data), appId);
+    GC_LOG_AS("__rearrangeProtcolMsg", "Session Queue Instance[%p],data[%p], appId[%d]",
+              static_cast<void*>(queue), static_cast<const void*>(data), appId);
     return -1;
   }
   ReadContext context = {appId, epoch};

@@ -34,8 +34,8 @@ static void serveForever(int listenFd) {
       continue;
     }
     if (processECOSOCKConnection(&info, signal, listenFd) != 0) {
-      GC_LOG("Error in processing ECOSOCK connection request: signal[%d], ecosock_fd[%d]", signal,
-             listenFd);
+      GC_LOG_AS("main", "Error in processing ECOSOCK connection request: signal[%d], ecosock_fd[%d]",
+                signal, listenFd);
     }
   }
 }

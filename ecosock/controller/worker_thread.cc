@@ -169,10 +169,12 @@ static void handOver(int fd) {
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
   if (worker <= 0) {
-    GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
+    GC_LOG_AS("processECOSOCKConnection", "Error in assigning ECOSOCK appId[%d] to thread [%d]", fd,
+              worker);
     closeAgent(fd);
   } else if (queueToThread(worker, SIG_HANDOVER, fd) != 0) {
-    GC_LOG("Error in assigning ECOSOCK appId[%d] to thread [%d]", fd, worker);
+    GC_LOG_AS("processECOSOCKConnection", "Error in assigning ECOSOCK appId[%d] to thread [%d]", fd,
+              worker);
     // The socket is already recorded as open; the worker's pass over every
     // agent takes it up.
     wakeWorkerForAll(worker);

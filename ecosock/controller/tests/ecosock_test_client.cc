@@ -105,8 +105,7 @@ std::string Daemon::Snapshot() {
 
 std::string Daemon::Output() { return Snapshot(); }
 
-std::vector<std::string> Daemon::LogTexts() {
-  std::string output = Snapshot();
+std::vector<std::string> LogTextsOf(const std::string& output) {
   std::vector<std::string> texts;
   size_t start = 0;
   while (start < output.size()) {
@@ -121,6 +120,8 @@ std::vector<std::string> Daemon::LogTexts() {
   }
   return texts;
 }
+
+std::vector<std::string> Daemon::LogTexts() { return LogTextsOf(Snapshot()); }
 
 bool Daemon::LoggedMoreThan(size_t count, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {

@@ -77,6 +77,9 @@ class Agent {
 
 constexpr const char* kProbeAnswer = "100 0 127.0.0.9 9 0";
 
+// The texts of the "ecosock_GC" lines in a daemon's output.
+std::vector<std::string> LogTextsOf(const std::string& output);
+
 // Seconds since the epoch, as the daemon counts them.
 int NowSeconds();
 void SleepUntilSecond(int second);

@@ -2,17 +2,37 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "ecosockd_fixture.h"
+#include "sandbox.h"
 
 namespace ecosock_test {
 namespace {
 
 using EcosockdDaemon = EcosockdTest;
+
+TEST(EcosockdStartUp, WithoutItsDirectoryItEndsAfterSayingWhy) {
+  ASSERT_TRUE(vtx_test::RemovePath("/data/data"));
+  int outputFd = -1;
+  pid_t pid = vtx_test::SpawnProgram(ECOSOCKD_BIN, {}, &outputFd);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(0, vtx_test::WaitProgram(pid, 30000, &status));
+  std::string output;
+  char buf[4096];
+  for (ssize_t n; (n = read(outputFd, buf, sizeof buf)) > 0;) output.append(buf, n);
+  close(outputFd);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(255, WEXITSTATUS(status));
+  EXPECT_EQ((std::vector<std::string>{"[create_socket] Error in binding the socket,",
+                                      "[main] Error in creating ecosock_fd[-1] for ECOSOCK"}),
+            LogTextsOf(output));
+}
 
 TEST_F(EcosockdDaemon, FlushSignalFromOutsideReleasesPendingAgents) {
   Agent idle;
