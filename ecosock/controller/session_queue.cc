@@ -64,19 +64,12 @@ int ecosock_remove_connId(int appId, int connId) {
   return kRecordOk;
 }
 
-static int removeApplicationLocked(SessionQueue* queue, int appId) {
+int removeApplication(SessionQueue* queue, int appId) {
   auto agent = queue->connections.find(appId);
   if (agent == queue->connections.end()) return kRecordUnknownAgent;
   bool empty = agent->second.empty();
   queue->connections.erase(agent);
   return empty ? kRecordAbsent : kRecordOk;
-}
-
-int removeApplication(int appId) {
-  SessionQueue* queue = getSessionQueue();
-  if (queue == nullptr) return kRecordUnknownAgent;
-  GlobalLockHold hold;
-  return removeApplicationLocked(queue, appId);
 }
 
 int addPending(int appId) {
@@ -115,7 +108,7 @@ std::vector<int> openAgentList() {
 }
 
 void closeAgentLocked(SessionQueue* queue, int appId) {
-  removeApplicationLocked(queue, appId);
+  removeApplication(queue, appId);
   queue->pendingBatchSet.erase(appId);
   queue->openAgents.erase(appId);
   close(appId);

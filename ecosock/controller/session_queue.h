@@ -53,7 +53,8 @@ SessionQueue* getSessionQueue();
 int updateConnection(int appId, int connId, const char* ip, int port, int timeout);
 int addConnection(int appId, int connId, const char* ip, int port, int timeout);
 int ecosock_remove_connId(int appId, int connId);
-int removeApplication(int appId);
+// Drops the agent's whole record; the caller holds globalLock.
+int removeApplication(SessionQueue* queue, int appId);
 int addPending(int appId);
 
 void markAgentOpen(int appId);
