@@ -102,8 +102,9 @@ static void serveHandedOver(const siginfo_t& info) {
 // When the real-time queue overflows the kernel sends one SIGIO instead, so
 // data, closes, hand-overs and pending connections may all have gone
 // unannounced; some emulators also deliver the data signal without its
-// descriptor. Then every agent socket is served (and set up if its hand-over
-// was lost), and connections left in the backlog are taken here.
+// descriptor (it reads as 0). Then every agent socket is served (and set up
+// if its hand-over was lost), and connections left in the backlog are taken
+// here.
 static void serveEveryAgent() {
   for (int fd : openAgentList()) adoptAndServe(fd);
   int listenFd = listeningSocket;
@@ -137,9 +138,10 @@ static void* workerThreadMain(void*) {
       serveHandedOver(info);
     } else if (signal == SIG_DATA && isAgentOpen(info.si_fd)) {
       isSockOwner(info.si_fd);
-    } else if (signal == SIG_DATA || signal == SIGIO) {
+    } else if (signal == SIGIO || (signal == SIG_DATA && info.si_fd == 0)) {
       serveEveryAgent();
     }
+    // Any other data signal is left over from a socket already closed.
   }
   return nullptr;
 }

@@ -91,11 +91,13 @@ TEST_P(EcosockdAfterFlush, RequestsCloseToTheLastFlushJoinIt) {
   int flushSecond = FlushAt(&first);
   SleepUntilSecond(flushSecond + GetParam().first);
   ASSERT_TRUE(later.Send("300 30 200\r\n"));
+  int sentAfter = NowSeconds() - flushSecond;
+  // A request meant to join must not have slipped past the window.
+  ASSERT_TRUE(GetParam().second ? sentAfter <= 4 : sentAfter >= 5) << sentAfter << " s";
   if (GetParam().second) {
     EXPECT_EQ("400 0", later.ReadLine());
   }
   EXPECT_EQ(kProbeAnswer, later.Probe());
-  ASSERT_EQ(flushSecond + GetParam().first, NowSeconds()) << "test too slow for its second";
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondsAfterFlush, EcosockdAfterFlush,
