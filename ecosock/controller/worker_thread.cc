@@ -52,6 +52,15 @@ static int queueToThread(pid_t tid, int signal, int fd) {
   return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
 }
 
+// The next connection of the (non-blocking) listening socket's backlog, or
+// -1 when there is none.
+static int acceptQueued(int listenFd) {
+  for (;;) {
+    int fd = accept(listenFd, nullptr, nullptr);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
 static std::atomic<int> listeningSocket(-1);
 
 void rememberListeningSocket(int fd) { listeningSocket = fd; }
@@ -109,12 +118,7 @@ static void serveEveryAgent() {
   for (int fd : openAgentList()) adoptAndServe(fd);
   int listenFd = listeningSocket;
   if (listenFd < 0) return;
-  for (;;) {
-    int fd = accept(listenFd, nullptr, nullptr);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+  for (int fd; (fd = acceptQueued(listenFd)) >= 0;) {
     markAgentOpen(fd);
     adoptAndServe(fd);
   }
@@ -201,14 +205,7 @@ int processECOSOCKConnection(const siginfo_t* /*info*/, int signal, int listenFd
 }
 
 void acceptQueuedConnections(int listenFd) {
-  for (;;) {
-    int fd = accept(listenFd, nullptr, nullptr);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    handOver(fd);
-  }
+  for (int fd; (fd = acceptQueued(listenFd)) >= 0;) handOver(fd);
 }
 
 }  // namespace ecosockd
