@@ -23,7 +23,10 @@ recv browser
 # an unknown server is answered with 0
 send browser 100 8 198.51.100.7 80 0
 recv browser
-# news has an idle connection (guard timeout 30 s) and asks for a batch close;
+# news opens a connection of its own (its socket 9)
+send news 100 9 198.51.100.20 443 0
+recv news
+# it goes idle (guard timeout 30 s) and news asks for a batch close;
 # not urgent, so the controller holds it back
 send news 300 30 4242
 send news 100 0 127.0.0.1 1 0
