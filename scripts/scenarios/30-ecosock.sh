@@ -44,8 +44,8 @@ SCRIPT
   local rc=$?
   kill "$daemon" 2>/dev/null
   wait "$daemon" 2>/dev/null
-  echo "--- ecosockd log"
-  cat /tmp/ecosockd.log
+  echo "--- ecosockd log (it logs only failures)"
+  if [ -s /tmp/ecosockd.log ]; then cat /tmp/ecosockd.log; else echo "(empty)"; fi
   return $rc
 }
 
