@@ -125,11 +125,15 @@ TEST_F(EcosockdRobustness, KeepsServingWhenTheSignalQueueOverflows) {
   daemon_.Kill();
   // The count is the whole user's, which other processes change meanwhile:
   // a daemon that could not even create its timer is tried with more room.
+  // Only the soft limit moves, so each retry may raise it again.
+  struct rlimit limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_SIGPENDING, &limit));
   bool started = false;
   for (int room : {40, 120, 400}) {
     int queued = QueuedSignals();
     ASSERT_GE(queued, 0);
-    struct rlimit limit = {static_cast<rlim_t>(queued + room), static_cast<rlim_t>(queued + room)};
+    limit.rlim_cur = static_cast<rlim_t>(queued + room);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
     ASSERT_EQ(0, setrlimit(RLIMIT_SIGPENDING, &limit));
     if ((started = daemon_.Start())) break;
     daemon_.Kill();
