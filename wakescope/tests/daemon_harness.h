@@ -4,11 +4,11 @@
 // The real wakescope program in the test's phone root, with its Android log
 // (the host liblog writes it to stderr) taken apart into message texts.
 
-#include <sys/types.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "daemon_process.h"
 
 namespace wakescope_test {
 
@@ -25,30 +25,22 @@ constexpr long kNow = 1800000000;
 
 class Daemon {
  public:
-  Daemon() = default;
-  ~Daemon();
-  Daemon(const Daemon&) = delete;
-  Daemon& operator=(const Daemon&) = delete;
-
   bool Start();
-  // Messages so far (reads what the program wrote since the last call).
+  // Messages so far.
   std::vector<std::string> Texts();
   // Waits (with a safety limit, not a timing check) for a message.
   bool WaitForText(const std::string& text, int timeout_ms = 30000);
   bool WaitForPrefix(const std::string& prefix, int timeout_ms = 30000);
   // Exit status once the program ended, -1 if it did not within the limit.
-  int WaitExit(int timeout_ms = 30000);
-  bool Running();
+  int WaitExit(int timeout_ms = 30000) { return process_.WaitExit(timeout_ms); }
+  bool Running() { return process_.Alive(); }
   // Whether the output holds a sanitizer report.
-  bool SanitizerReported() const;
-  const std::string& Output() const { return output_; }
+  bool SanitizerReported() const { return process_.SanitizerReported(); }
+  std::string Output() const { return process_.Output(); }
 
  private:
   bool WaitFor(const std::function<bool(const std::string&)>& wanted, int timeout_ms);
-  void Drain(int timeout_ms);
-  pid_t pid_ = -1;
-  int out_fd_ = -1;
-  std::string output_;
+  vtx_test::DaemonProcess process_;
 };
 
 // The message texts in the program's stderr (shell tools' complaints left out).

@@ -4,16 +4,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "sandbox.h"
+#include "stderr_log.h"
 
 namespace ecosock_test {
 
@@ -37,14 +36,9 @@ void SleepUntilSecond(int second) {
   SleepMs(20);  // clear of the boundary
 }
 
-Daemon::~Daemon() { Kill(); }
-
 bool Daemon::Start() {
   vtx_test::MakeDirs("/data/data");
-  int outputFd = -1;
-  pid_ = vtx_test::SpawnProgram(ECOSOCKD_BIN, {}, &outputFd);
-  if (pid_ < 0) return false;
-  collector_ = std::thread(&Daemon::CollectOutput, this, outputFd);
+  if (!process_.Start(ECOSOCKD_BIN)) return false;
   // The socket answers once bound, listening and raising signals; until the
   // daemon's one-second worker start-up is over the path does not exist.
   for (int tries = 0; tries < 300; ++tries) {
@@ -69,80 +63,30 @@ bool Daemon::Start() {
   return false;
 }
 
-void Daemon::Kill() {
-  if (pid_ > 0) {
-    vtx_test::KillProgram(pid_, SIGKILL);
-    int status = 0;
-    vtx_test::WaitProgram(pid_, 10000, &status);
-    pid_ = -1;
-  }
-  // The pipe ends with the daemon.
-  if (collector_.joinable()) collector_.join();
-}
-
-bool Daemon::Alive() {
-  if (pid_ <= 0) return false;
-  int status = 0;
-  return waitpid(pid_, &status, WNOHANG) == 0;
-}
-
-void Daemon::CollectOutput(int fd) {
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::lock_guard<std::mutex> hold(output_lock_);
-    output_.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-}
-
-std::string Daemon::Snapshot() {
-  std::lock_guard<std::mutex> hold(output_lock_);
-  return output_;
-}
-
-std::string Daemon::Output() { return Snapshot(); }
-
 std::vector<std::string> LogTextsOf(const std::string& output) {
-  std::vector<std::string> texts;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) break;
-    std::string line = output.substr(start, end - start);
-    // liblog's stderr form: tag, priority, date, time, pid, tid, text.
-    int textStart = -1;
-    sscanf(line.c_str(), "ecosock_GC E %*s %*s %*d %*d %n", &textStart);
-    if (textStart > 0) texts.push_back(line.substr(static_cast<size_t>(textStart)));
-    start = end + 1;
-  }
-  return texts;
+  return vtx_test::StderrLogTexts(output, "ecosock_GC", 'E');
 }
 
-std::vector<std::string> Daemon::LogTexts() { return LogTextsOf(Snapshot()); }
+std::vector<std::string> Daemon::LogTexts() { return LogTextsOf(process_.Output()); }
 
 bool Daemon::LoggedMoreThan(size_t count, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (LogTexts().size() > count) return true;
-    SleepMs(10);
-  }
-  return false;
+  return process_.WaitForOutput(
+      [&](const std::string& output) { return LogTextsOf(output).size() > count; }, timeoutMs);
 }
 
 bool Daemon::WaitForLog(const std::string& text, int timeoutMs) {
-  for (int waited = 0;; waited += 20) {
-    for (const std::string& t : LogTexts()) {
-      if (t == text) return true;
-    }
-    if (waited >= timeoutMs) return false;
-    SleepMs(20);
-  }
+  return process_.WaitForOutput(
+      [&](const std::string& output) {
+        for (const std::string& t : LogTextsOf(output)) {
+          if (t == text) return true;
+        }
+        return false;
+      },
+      timeoutMs);
 }
 
 int Daemon::OpenDescriptors() {
-  std::string dir = "/proc/" + std::to_string(pid_) + "/fd";
+  std::string dir = "/proc/" + std::to_string(pid()) + "/fd";
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return -1;
   int count = 0;

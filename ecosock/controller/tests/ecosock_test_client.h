@@ -5,10 +5,10 @@
 
 #include <sys/types.h>
 
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "daemon_process.h"
 
 namespace ecosock_test {
 
@@ -17,19 +17,14 @@ constexpr int kReplyTimeoutMs = 10000;
 
 class Daemon {
  public:
-  Daemon() = default;
-  ~Daemon();
-  Daemon(const Daemon&) = delete;
-  Daemon& operator=(const Daemon&) = delete;
-
   // Starts ecosockd and returns once it answers a query.
   bool Start();
-  void Kill();
-  bool Alive();
-  pid_t pid() const { return pid_; }
+  void Kill() { process_.Kill(); }
+  bool Alive() { return process_.Alive(); }
+  pid_t pid() const { return process_.pid(); }
 
   // Everything the daemon printed so far (its log and any sanitizer report).
-  std::string Output();
+  std::string Output() { return process_.Output(); }
   // The texts of its "ecosock_GC" log lines, in order.
   std::vector<std::string> LogTexts();
   // Waits until the log holds text (exactly, as one line).
@@ -40,15 +35,7 @@ class Daemon {
   int OpenDescriptors();
 
  private:
-  // The daemon blocks once its stderr pipe is full, so a thread keeps it
-  // drained for the daemon's whole life.
-  void CollectOutput(int fd);
-
-  std::string Snapshot();
-  pid_t pid_ = -1;
-  std::thread collector_;
-  std::mutex output_lock_;
-  std::string output_;
+  vtx_test::DaemonProcess process_;
 };
 
 class Agent {
