@@ -298,7 +298,6 @@ TEST_F(DaemonTest, BadClientsNeverStopTheDaemon) {
     for (char& b : bytes) b = static_cast<char>(random());
     if (bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) bytes[3] = 0x40;  // keep clear of the table
     SendRaw(bytes);
-    daemon_.Texts();  // keeps the daemon's log pipe flowing
   }
   for (int i = 0; i < 10000; ++i) SendRaw(i % 2 ? "" : "\x01\x00");
   Send(10, "alive");
