@@ -81,7 +81,13 @@ int scanInputDevices(InputWatch* watch) {
   return watch->count;
 }
 
-bool inputWatchActive(const InputWatch* watch) { return watch->count > 0 && watch->slots[0].fd > 0; }
+// The watcher lives while any device is still open, whichever slot failed.
+bool inputWatchActive(const InputWatch* watch) {
+  for (int slot = 0; slot < watch->count; ++slot) {
+    if (watch->slots[slot].fd >= 0) return true;
+  }
+  return false;
+}
 
 void watchInputRound(InputWatch* watch) {
   if (poll(watch->slots, static_cast<nfds_t>(watch->count), -1) <= 0) return;
