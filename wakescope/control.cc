@@ -88,12 +88,12 @@ void handleClient(int fd) {
   memset(&message_area, 0, sizeof(message_area));
   const ssize_t got = readMessage(fd, &message_area);
   if (got < 0) {
-    WLOG("read failure? %s ", strerror(errno));
+    ALOGI("read failure? %s ", strerror(errno));
     return;
   }
   if (got != static_cast<ssize_t>(sizeof(message_area))) return;  // short messages are ignored
   message_area.text[sizeof(message_area.text) - 1] = '\0';
-  if (debug_enabled) WLOG("recevd action=%d %s", message_area.action, message_area.text);
+  if (debug_enabled) ALOGI("recevd action=%d %s", message_area.action, message_area.text);
   dispatchAction(message_area);
 }
 
@@ -102,7 +102,7 @@ void acceptLoop(int listen_fd) {
   for (;;) {
     int fd = accept(listen_fd, nullptr, nullptr);
     if (fd < 0) {
-      WLOG("!@accept fail");
+      ALOGI("!@accept fail");
       continue;
     }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
