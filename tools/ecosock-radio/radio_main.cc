@@ -32,14 +32,17 @@ void printHelp() {
 void printRun(const char* label, const RunRecord& run) {
   RadioUse use = replayPackets(kHuang2012, run.packets.data(), run.packets.size(), run.start,
                                run.start + kRunSeconds * 1000000LL);
+  size_t inWindow = 0;
+  for (int64_t t : run.packets) inWindow += t >= run.start && t < run.start + kRunSeconds * 1000000LL;
   printf("%-20s %10d %12.2f %10.2f %8zu\n", label, use.promotions, use.connectedSeconds,
-         use.energyJoules, run.packets.size());
+         use.energyJoules, inWindow);
 }
 
 void printEnds(const char* label, const RunRecord& run) {
   for (const ConnectionEnd& end : run.ends) {
     if (end.closedAt == 0) {
-      printf("  %-8s %-24s %-17s open at the end\n", label, end.app.c_str(), end.endpoint.c_str());
+      printf("  %-8s %-24s %-17s open until the end\n", label, end.app.c_str(),
+             end.endpoint.c_str());
     } else {
       printf("  %-8s %-24s %-17s %6.2f s  %s\n", label, end.app.c_str(), end.endpoint.c_str(),
              (end.closedAt - run.start) / 1e6, end.byServer ? "server's idle close" : "batch close");

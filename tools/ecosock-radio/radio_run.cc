@@ -83,7 +83,9 @@ std::vector<std::string> appArgs(const AppPlan& app, int run, int64_t startIn) {
   const ServerPlan& s = kServers[app.server];
   std::string ip = "127.0." + std::to_string(run) + "." + std::to_string(s.lastOctet);
   int64_t sleepMs = startIn / 1000 + app.startMs - kWarmUpMs;
-  int waitSeconds = kRunSeconds - app.startMs / 1000 - 2;
+  // The applications give up waiting only after the run, so that their own
+  // closes fall outside it.
+  int waitSeconds = kRunSeconds - app.startMs / 1000 + 1;
   return {app.name, "socket", "sleep", std::to_string(kWarmUpMs + (sleepMs > 0 ? sleepMs : 0)),
           "open", "0", ip, std::to_string(s.port), "get", "0", "wait-close", "0",
           std::to_string(waitSeconds), "close", "0"};
@@ -133,6 +135,8 @@ void readServerLog(RunRecord* records[3]) {
     records[run]->packets.push_back(at);
     bool idleClose = strcmp(what, "idle-close") == 0;
     if (!idleClose && strcmp(what, "peer-fin") != 0) continue;
+    // The applications' own closes come after the run.
+    if (at >= records[run]->start + kRunSeconds * 1000000LL) continue;
     for (ConnectionEnd& end : records[run]->ends) {
       if (end.endpoint == endpoint && end.closedAt == 0) {
         end.closedAt = at;
@@ -198,7 +202,7 @@ int playScenario(const RunPrograms& programs, RunRecord* withAgent, RunRecord* w
                                  run == 1 ? programs.agent : "", logOf(log)));
     }
   }
-  bool ended = waitAll(apps, (kRunSeconds + 10) * 1000);
+  bool ended = waitAll(apps, (kRunSeconds + 12) * 1000);
   stop(server);
   stop(controller);
   if (!ended) {

@@ -1,11 +1,12 @@
-// Idle timeouts above the radio's tail time, so that without batch closing
-// every server's close comes after the radio went idle and costs a promotion.
+// Idle timeouts chosen so that without batch closing each server's close
+// comes after the radio's tail has run out and costs a promotion of its own;
+// the third server closes only after the run.
 #include "radio_scenario.h"
 
 const ServerPlan kServers[] = {
     {.lastOctet = 2, .port = 8001, .idleSeconds = 13},
-    {.lastOctet = 3, .port = 8002, .idleSeconds = 20},
-    {.lastOctet = 4, .port = 8003, .idleSeconds = 26},
+    {.lastOctet = 3, .port = 8002, .idleSeconds = 25},
+    {.lastOctet = 4, .port = 8003, .idleSeconds = 60},
 };
 const size_t kServerCount = sizeof kServers / sizeof kServers[0];
 
@@ -16,4 +17,4 @@ const AppPlan kApps[] = {
 };
 const size_t kAppCount = sizeof kApps / sizeof kApps[0];
 
-const int kRunSeconds = 28;
+const int kRunSeconds = 26;
