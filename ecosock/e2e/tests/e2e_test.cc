@@ -96,32 +96,25 @@ TEST_F(EcosockEndToEnd, ServerCloseIsLearntKeptReportedAndShared) {
 // controller send 400, and the session is shut down towards its server.
 TEST_F(EcosockEndToEnd, IdleSessionIsBatchClosedWithAnotherApplicationsTraffic) {
   Servers servers;
-  ASSERT_TRUE(servers.Start({"127.0.0.3:8081:120", "127.0.0.4:8082:120"}));
+  // A slow server: its answer comes 5.2 s after the request, a guard timeout
+  // of 6 s, too long for an urgent request.
+  ASSERT_TRUE(servers.Start({"127.0.0.3:8081:120:5200", "127.0.0.4:8082:120"}));
   // Learnt earlier by some agent: the server closes after 30 s.
   AskController("200 0 127.0.0.3 8081 30", false);
   ASSERT_EQ("100 0 127.0.0.3 8081 30", AskController("100 0 127.0.0.3 8081 0"));
   InstallApp("com.android.email");
   InstallApp("com.accuweather.android");
   App email;
-  // Gaps of 5.2 s between an answer and the next request: a guard timeout
-  // of 6 s, too long for an urgent request.
+  // The request waits for the controller's answer, so that the session
+  // knows the server's timeout when the gap is measured.
   ASSERT_TRUE(email.Start("com.android.email",
-                          {"socket", "sleep", "300", "open", "0", "127.0.0.3", "8081", "get", "0",
-                           "sleep", "5200", "get", "0", "sleep", "5200", "get", "0", "wait-close",
-                           "0", "60", "close", "0"}));
-  ASSERT_NE(0, email.WaitFor("0", "response", kWaitMs));
+                          {"socket", "sleep", "300", "open", "0", "127.0.0.3", "8081", "sleep",
+                           "1500", "get", "0", "wait-close", "0", "60", "close", "0"}));
   const std::string endpoint = "127.0.0.3:8081";
-  int64_t lastAnswer = 0;
-  for (int waited = 0; waited < 3 * kWaitMs && lastAnswer == 0; waited += 100) {
-    std::vector<Event> events = servers.EventsOf(endpoint);
-    int answers = 0;
-    for (const Event& e : events) answers += e.what.compare(0, 3, "out") == 0;
-    if (answers == 3) lastAnswer = events.back().at;
-    SleepMs(100);
-  }
-  ASSERT_NE(0, lastAnswer) << servers.Output();
-  // The timer fires 6 s after the last answer; 3 s later nothing has closed.
-  while (NowMicros() < lastAnswer + 9000000) SleepMs(50);
+  int64_t answered = servers.WaitFor(endpoint, "out", 2 * kWaitMs);
+  ASSERT_NE(0, answered) << servers.Output();
+  // The timer fires 6 s after the answer; 3 s later nothing has closed.
+  while (NowMicros() < answered + 9000000) SleepMs(50);
   EXPECT_EQ(0, servers.WaitFor(endpoint, "peer-fin", 0)) << servers.Output();
 
   App weather;
