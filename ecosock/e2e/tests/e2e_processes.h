@@ -71,6 +71,8 @@ std::string CacheFileOf(const std::string& name);
 double CpuSeconds(pid_t pid);
 int ThreadCount(pid_t pid);
 int64_t NowMicros();
+// The programs run under an emulator (the target ABI's build).
+bool Emulated();
 void SleepMs(int ms);
 
 }  // namespace ecosock_e2e

@@ -63,15 +63,23 @@ TEST_F(EcosockEndToEnd, ServerCloseIsLearntKeptReportedAndShared) {
   App email;
   // Requests begin 100 ms after a second's start, so that the whole-second
   // idle time the agent measures is exactly the server's 3 s.
-  ASSERT_TRUE(email.Start("zygote", {"socket", "fork", "socket", "rename", "com.android.email",
-                                     "socket", "sleep", "300", "align", "open", "0", "127.0.0.2",
-                                     "8080", "get", "0", "wait-close", "0", "10", "close", "0",
-                                     "sleep", "1000"}));
+  Steps steps = {"socket", "sleep", "300", "align", "open", "0", "127.0.0.2", "8080", "get",
+                 "0", "wait-close", "0", "10", "close", "0", "sleep", "1000"};
+  if (Emulated()) {
+    // qemu answers /proc/<pid>/cmdline from the arguments it was given, not
+    // from the guest's memory, so a zygote's child cannot rename itself there.
+    ASSERT_TRUE(email.Start("com.android.email", steps));
+  } else {
+    Steps zygote = {"socket", "fork", "socket", "rename", "com.android.email"};
+    zygote.insert(zygote.end(), steps.begin(), steps.end());
+    ASSERT_TRUE(email.Start("zygote", zygote));
+  }
   ASSERT_NE(0, email.WaitFor("0", "closed-by-server")) << email.Output();
   // The file did not exist, so its period starts at its next load: "0".
   EXPECT_TRUE(WaitForCacheEntry("com.android.email", "127.0.0.2|127.0.0.2_8080|3"))
       << email.Output();
-  EXPECT_EQ("0", LinesOf(vtx_test::ReadFileOr(CacheFileOf("com.android.email"))).front());
+  EXPECT_EQ(std::vector<std::string>({"0", "127.0.0.2|127.0.0.2_8080|3"}),
+            LinesOf(vtx_test::ReadFileOr(CacheFileOf("com.android.email"))));
   // The 200 reached the controller: it answers anyone with it.
   std::string answer;
   for (int waited = 0; waited < kWaitMs && answer != "100 0 127.0.0.2 8080 3"; waited += 50) {
@@ -206,8 +214,10 @@ TEST_F(EcosockEndToEnd, ProcessThatIsNotSelectedIsNeverTracked) {
       untrackedThreads = threads;
       continue;
     }
-    // The controller interface, scheduler, timer handler and state monitor.
-    EXPECT_EQ(untrackedThreads + 4, threads) << c.name;
+    // The controller interface, scheduler, timer handler and state monitor
+    // (a thread sanitizer adds one of its own to a threaded process).
+    EXPECT_GE(threads, untrackedThreads + 4) << c.name;
+    EXPECT_LE(threads, untrackedThreads + 5) << c.name;
     EXPECT_TRUE(WaitForCacheEntry(dir, "127.0.0.7|127.0.0.7_8085|2")) << app.Output();
   }
 }
