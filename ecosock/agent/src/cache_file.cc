@@ -12,13 +12,6 @@
 #include "agent_state.h"
 #include "timeout_cache.h"
 
-extern "C" {
-
-char localCachePath[kCachePathSize];
-unsigned long initialStartTime = 0;
-
-}  // extern "C"
-
 namespace {
 
 constexpr size_t kTempPathSize = kCachePathSize + 32;
