@@ -22,7 +22,7 @@
 #include "ecosock/protocol.h"
 #include "guard_timers.h"
 #include "libc_table.h"
-#include "sandbox.h"
+#include "files.h"
 #include "state_monitor.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "agent_test_util.h"
 #include "libc_table.h"
 #include "cache_file.h"
-#include "sandbox.h"
+#include "files.h"
 #include "timeout_cache.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "agent_test_util.h"
 #include "ecosock/protocol.h"
 #include "loaded_agent.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "agent_test_util.h"
 #include "loaded_agent.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "controller_answers.h"
 #include "dns_cache.h"
 #include "notify_queue.h"
-#include "sandbox.h"
+#include "files.h"
 #include "session_index.h"
 #include "session_tracking.h"
 #include "timeout_cache.h"
