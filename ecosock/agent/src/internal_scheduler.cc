@@ -36,7 +36,8 @@ bool othersReady() {
 int waitForItem(void*) { return sem_wait(&schQdata.semaphore); }
 
 void proposeBatchClose(int fd, int gcSock) {
-  int guard = updateBatchClose(tcpConnList, fd);
+  // The list is walked from its head as it is under schedLock.
+  int guard = updateBatchClose(nullptr, fd);
   int outstanding = __atomic_load_n(&registerBatchFlag, __ATOMIC_RELAXED);
   if (outstanding == 0 || guard <= kShortGuardTimeout) {
     registerBatchClose(gcSock, guard);

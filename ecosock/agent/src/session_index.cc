@@ -5,6 +5,7 @@ namespace {
 
 TCPSession* sessionByFd[kSessionIndexSize];
 unsigned char restartPending[kSessionIndexSize];
+long long restartTimeMs[kSessionIndexSize];
 
 bool indexed(int fd) { return fd >= 0 && fd < kSessionIndexSize; }
 
@@ -48,3 +49,9 @@ bool markTimerRestartPending(int fd) {
 void clearTimerRestartPending(int fd) {
   if (indexed(fd)) __atomic_store_n(&restartPending[fd], 0, __ATOMIC_RELEASE);
 }
+
+void noteGuardRestart(int fd, long long nowMs) {
+  if (indexed(fd)) restartTimeMs[fd] = nowMs;
+}
+
+long long lastGuardRestart(int fd) { return indexed(fd) ? restartTimeMs[fd] : -1; }

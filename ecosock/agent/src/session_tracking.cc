@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include "agent_log.h"
 #include "agent_state.h"
@@ -112,10 +113,13 @@ void raiseGuardTimeout(TCPSession* s) {
   }
 }
 
-// The timer handler restarts the countdown when it takes the notification, so
-// one that is still queued covers this transfer too.
+// Restarts the idle countdown. While the session's timer is armed this is
+// only the noted time: the timer handler, when the timer fires, arms it again
+// for the rest. So the application's thread posts (and wakes the handler)
+// once per countdown, not at every transfer.
 void restartGuardTimer(TCPSession* s) {
   s->batchMark = 0;
+  noteGuardRestart(s->sockfd, monotonicMs());
   if (markTimerRestartPending(s->sockfd)) notifyTimerHandler(s->sockfd, EVT_START_TIMER);
 }
 
@@ -134,6 +138,12 @@ int nowSeconds() {
   struct timeval now;
   gettimeofday(&now, nullptr);
   return static_cast<int>(now.tv_sec);
+}
+
+long long monotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 extern "C" {

@@ -75,7 +75,8 @@ void* timerHandler(void*) {
   __atomic_store_n(&initTH, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForSignal, &w)) {
     if (w.info.si_code == SI_TIMER) {
-      notifyInternalScheduler(w.info.si_value.sival_int, EVT_TIMER_EXPIRED);
+      int connId = w.info.si_value.sival_int;
+      if (guardTimerFired(connId)) notifyInternalScheduler(connId, EVT_TIMER_EXPIRED);
     } else {
       drainTimerQueue();
     }

@@ -22,6 +22,8 @@
 #include "ecosock/protocol.h"
 #include "guard_timers.h"
 #include "libc_table.h"
+#include "session_index.h"
+#include "session_tracking.h"
 #include "files.h"
 #include "state_monitor.h"
 
@@ -106,6 +108,40 @@ TEST(EcosockGuardTimers, ExpiryReachesTheSchedulerWithoutASignalHandler) {
   ASSERT_EQ(0, sigaction(SIG_GUARD_TIMER, nullptr, &now));
   EXPECT_EQ(reinterpret_cast<void*>(AppHandler), reinterpret_cast<void*>(now.sa_handler));
   EXPECT_EQ(0, appHandlerCalls);
+}
+
+// Traffic during the countdown moves the expiry: it comes a whole guard
+// timeout after the last transfer, from one notification.
+TEST(EcosockGuardTimers, TrafficRestartsTheCountdown) {
+  ecosock_test::ReadyQueues();
+  TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 0);
+  s->guardTimeout = 1;
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  ASSERT_EQ(0, startTimerHandler());
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ASSERT_TRUE(Eventually([] { return Load(&initTH) == 1; }));
+  auto restart = [] {
+    pthread_mutex_lock(&schedLock);
+    noteGuardRestart(5, monotonicMs());
+    bool first = markTimerRestartPending(5);
+    pthread_mutex_unlock(&schedLock);
+    if (first) notifyTimerHandler(5, EVT_START_TIMER);
+    return first;
+  };
+  long long start = monotonicMs();
+  EXPECT_TRUE(restart());
+  usleep(600 * 1000);
+  EXPECT_FALSE(restart());  // the armed timer covers it
+  ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
+  long long waited = monotonicMs() - start;
+  EXPECT_GE(waited, 1550);
+  EXPECT_LE(waited, 2500);
+  pthread_mutex_lock(&__schedNotifySection);
+  EXPECT_EQ((Items{{5, EVT_TIMER_EXPIRED}}), ecosock_test::DrainQueue(&schQdata));
+  pthread_mutex_unlock(&__schedNotifySection);
+  EXPECT_TRUE(restart());  // after the expiry a new countdown needs a notification
 }
 
 class EcosockStateMonitor : public ::testing::Test {

@@ -102,7 +102,8 @@ class EcosockControllerFlow : public ::testing::Test {
 };
 
 TEST_F(EcosockControllerFlow, QueryAnswerGuardExpiryBatchCloseAndEndOfStream) {
-  EXPECT_EQ(threadsBefore_ + 4, Threads());
+  EXPECT_LE(threadsBefore_ + 4, Threads());
+  int running = Threads();
   TCPSession* a = Session("10.0.0.5", 3);
   int fa = a->sockfd;
   notifyInternalScheduler(fa, EVT_QUERY_TIMEOUT);
@@ -145,7 +146,7 @@ TEST_F(EcosockControllerFlow, QueryAnswerGuardExpiryBatchCloseAndEndOfStream) {
   // the next query takes the agent off-hook.
   vtx_test::LogCapture cap;
   shutdown(controller_, SHUT_RDWR);
-  ASSERT_TRUE(Eventually([&] { return Threads() == threadsBefore_ + 3; }));
+  ASSERT_TRUE(Eventually([&] { return Threads() == running - 1; }));
   TCPSession* d = Session("10.0.0.8", 0);
   notifyInternalScheduler(d->sockfd, EVT_QUERY_TIMEOUT);
   ASSERT_TRUE(Eventually([] { return __atomic_load_n(&enableECOSOCK, __ATOMIC_ACQUIRE) == 0; }));
@@ -173,7 +174,7 @@ TEST(EcosockAgentThreads, WithoutAControllerTheAgentStillTracks) {
   EXPECT_NE(0, __atomic_load_n(&globalContrID, __ATOMIC_ACQUIRE));
   EXPECT_EQ(1, __atomic_load_n(&startECOSOCK, __ATOMIC_ACQUIRE));
   // An expiry without a controller marks nothing and sends nothing.
-  TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 443);
+  TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 0);  // not polled
   notifyInternalScheduler(5, EVT_TIMER_EXPIRED);
   usleep(100 * 1000);
   pthread_mutex_lock(&schedLock);

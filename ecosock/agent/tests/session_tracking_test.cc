@@ -183,7 +183,7 @@ TEST_F(EcosockTracking, TransfersMeasureGapsAndSetTheGuardTimeout) {
   EXPECT_EQ(0, s->batchMark);
   EXPECT_EQ(pair_[0], lastFd);
   EXPECT_EQ((Items{{pair_[0], 46}}), DrainQueue(&timerQdata));
-  clearTimerRestartPending(pair_[0]);  // as the timer handler does
+  clearTimerRestartPending(pair_[0]);  // as the timer handler does at the expiry
   // A send 0.4 s after: mean of 0.4 over one gap; g = ceil(0.4 + 0 + 2.4 + 0)
   // = 3, so the guard stays.
   s->lastRecvTime = Ago(0.4);
@@ -236,7 +236,7 @@ TEST_F(EcosockTracking, SessionsThatGetNoGuardTimeout) {
     EXPECT_EQ(restarts, DrainQueue(&timerQdata)) << c.what;
     ecosock_test::ClearAgentState();
     ecosock_test::ReadyQueues();
-    clearTimerRestartPending(pair_[0]);  // as the timer handler does
+    clearTimerRestartPending(pair_[0]);  // as the timer handler does at the expiry
   }
 }
 
