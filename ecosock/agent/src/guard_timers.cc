@@ -41,7 +41,10 @@ long long countdownLeft(int connId) {
   TCPSession* s = sessionOf(&tcpConnList, connId);
   long long last = lastGuardRestart(connId);
   if (s == nullptr || s->guardTimeout < 1 || last < 0) return 0;
-  return s->guardTimeout * 1000LL - (monotonicMs() - last);
+  long long full = s->guardTimeout * 1000LL;
+  long long left = full - (wallClockMs() - last);
+  // A clock set back must not stretch the countdown.
+  return left < full ? left : full;
 }
 
 int expiryThread() {

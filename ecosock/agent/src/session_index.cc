@@ -43,6 +43,7 @@ bool needsSocketCheck(int fd) {
 
 bool markTimerRestartPending(int fd) {
   if (!indexed(fd)) return true;
+  if (__atomic_load_n(&restartPending[fd], __ATOMIC_ACQUIRE) != 0) return false;
   return __atomic_exchange_n(&restartPending[fd], 1, __ATOMIC_ACQ_REL) == 0;
 }
 

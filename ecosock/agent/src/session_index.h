@@ -26,7 +26,7 @@ bool needsSocketCheck(int fd);
 // guard timeout since that time. Only a first restart needs a notification.
 bool markTimerRestartPending(int fd);  // true when it was not pending yet
 void clearTimerRestartPending(int fd);
-// Caller holds schedLock for these two. Monotonic milliseconds.
+// Caller holds schedLock for these two. Milliseconds of the transfer times.
 void noteGuardRestart(int fd, long long nowMs);
 // When fd's traffic last restarted its guard countdown; -1 when unknown.
 long long lastGuardRestart(int fd);

@@ -8,7 +8,6 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <time.h>
 
 #include "agent_log.h"
 #include "agent_state.h"
@@ -117,9 +116,9 @@ void raiseGuardTimeout(TCPSession* s) {
 // only the noted time: the timer handler, when the timer fires, arms it again
 // for the rest. So the application's thread posts (and wakes the handler)
 // once per countdown, not at every transfer.
-void restartGuardTimer(TCPSession* s) {
+void restartGuardTimer(TCPSession* s, const struct timeval& at) {
   s->batchMark = 0;
-  noteGuardRestart(s->sockfd, monotonicMs());
+  noteGuardRestart(s->sockfd, static_cast<long long>(at.tv_sec) * 1000 + at.tv_usec / 1000);
   if (markTimerRestartPending(s->sockfd)) notifyTimerHandler(s->sockfd, EVT_START_TIMER);
 }
 
@@ -140,10 +139,10 @@ int nowSeconds() {
   return static_cast<int>(now.tv_sec);
 }
 
-long long monotonicMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+long long wallClockMs() {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000;
 }
 
 extern "C" {
@@ -187,7 +186,8 @@ int updateTimestamp(TCPSession** list, int fd, int direction) {
       recordTransfer(s, direction);
       if (mayBeGuarded(s)) {
         raiseGuardTimeout(s);
-        if (s->guardTimeout != 0) restartGuardTimer(s);
+        const struct timeval& at = direction == kDirectionSend ? s->lastSendTime : s->lastRecvTime;
+        if (s->guardTimeout != 0) restartGuardTimer(s, at);
         lastFd = fd;
       }
     }

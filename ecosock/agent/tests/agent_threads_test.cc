@@ -124,18 +124,18 @@ TEST(EcosockGuardTimers, TrafficRestartsTheCountdown) {
   ASSERT_TRUE(Eventually([] { return Load(&initTH) == 1; }));
   auto restart = [] {
     pthread_mutex_lock(&schedLock);
-    noteGuardRestart(5, monotonicMs());
+    noteGuardRestart(5, wallClockMs());
     bool first = markTimerRestartPending(5);
     pthread_mutex_unlock(&schedLock);
     if (first) notifyTimerHandler(5, EVT_START_TIMER);
     return first;
   };
-  long long start = monotonicMs();
+  long long start = wallClockMs();
   EXPECT_TRUE(restart());
   usleep(600 * 1000);
   EXPECT_FALSE(restart());  // the armed timer covers it
   ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
-  long long waited = monotonicMs() - start;
+  long long waited = wallClockMs() - start;
   EXPECT_GE(waited, 1550);
   EXPECT_LE(waited, 2500);
   pthread_mutex_lock(&__schedNotifySection);

@@ -278,8 +278,9 @@ TEST_F(EcosockTracking, AServerCloseIsLearntAsTheServersIdleTimeout) {
   TCPSession* s = Session(5);
   s->ip = strdup("10.0.0.5");
   s->port = 443;
-  s->lastRecvTime = Ago(7.2);
-  s->connectTime = Ago(20.1);
+  // Whole seconds, as the idle time is counted.
+  s->lastRecvTime.tv_sec = nowSeconds() - 7;
+  s->connectTime.tv_sec = nowSeconds() - 20;
   int before = nowSeconds();
   EXPECT_EQ(0, updateServerTimeout(&tcpConnList, 5));
   EXPECT_EQ(7, s->serverTimeout);
