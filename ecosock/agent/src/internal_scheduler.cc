@@ -80,11 +80,9 @@ void* internalScheduler(void*) {
   loadCacheDB(kDefaultCachePath);
   __atomic_store_n(&enableECOSOCK, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForItem, nullptr)) {
-    int fd = -1;
-    int code = 0;
-    pthread_mutex_lock(&__schedNotifySection);
-    recvData(&schQdata, &fd, &code);
-    pthread_mutex_unlock(&__schedNotifySection);
+    int fd;
+    int code;
+    takeItem(&__schedNotifySection, &schQdata, &fd, &code);
     handleSchedulerItem(fd, code);
   }
   return nullptr;

@@ -7,6 +7,7 @@
 #include <semaphore.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <utility>
 #include <vector>
@@ -44,6 +45,16 @@ inline void ClearAgentState() {
   pthread_mutex_unlock(&schedLock);
   initializeSchedulerQ();
   initializeTimerQ();
+}
+
+// Waits up to timeout_ms for done().
+template <typename Pred>
+bool Eventually(Pred done, int timeout_ms = 3000) {
+  for (int waited = 0; waited < timeout_ms; waited += 5) {
+    if (done()) return true;
+    usleep(5000);
+  }
+  return done();
 }
 
 // The (fd, code) pairs waiting in queue, drained.

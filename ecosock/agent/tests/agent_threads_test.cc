@@ -31,17 +31,19 @@ namespace {
 
 using Items = std::vector<std::pair<int, int>>;
 
-// Waits up to timeout_ms for done().
-template <typename Pred>
-bool Eventually(Pred done, int timeout_ms = 3000) {
-  for (int waited = 0; waited < timeout_ms; waited += 5) {
-    if (done()) return true;
-    usleep(5000);
-  }
-  return done();
-}
+using ecosock_test::Eventually;
 
 int Load(const int* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
+
+// As the agent starts its threads: with every signal blocked.
+bool StartTimerHandler() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  int rc = startTimerHandler();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return rc == 0 && Eventually([] { return Load(&initTH) == 1; });
+}
 
 int appHandlerCalls = 0;
 void AppHandler(int) { ++appHandlerCalls; }
@@ -83,12 +85,7 @@ TEST(EcosockGuardTimers, ExpiryReachesTheSchedulerWithoutASignalHandler) {
   s->guardTimeout = 1;
   TCPSession* quiet = ecosock_test::AddSession(6, "10.0.0.6", 443);
   quiet->guardTimeout = 1;
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  ASSERT_EQ(0, startTimerHandler());
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  ASSERT_TRUE(Eventually([] { return Load(&initTH) == 1; }));
+  ASSERT_TRUE(StartTimerHandler());
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   notifyTimerHandler(5, EVT_START_TIMER);
@@ -116,12 +113,7 @@ TEST(EcosockGuardTimers, TrafficRestartsTheCountdown) {
   ecosock_test::ReadyQueues();
   TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 0);
   s->guardTimeout = 1;
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  ASSERT_EQ(0, startTimerHandler());
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  ASSERT_TRUE(Eventually([] { return Load(&initTH) == 1; }));
+  ASSERT_TRUE(StartTimerHandler());
   auto restart = [] {
     pthread_mutex_lock(&schedLock);
     noteGuardRestart(5, wallClockMs());

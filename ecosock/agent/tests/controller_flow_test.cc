@@ -21,14 +21,7 @@
 
 namespace {
 
-template <typename Pred>
-bool Eventually(Pred done, int timeout_ms = 3000) {
-  for (int waited = 0; waited < timeout_ms; waited += 5) {
-    if (done()) return true;
-    usleep(5000);
-  }
-  return done();
-}
+using ecosock_test::Eventually;
 
 int Threads() {
   int count = 0;

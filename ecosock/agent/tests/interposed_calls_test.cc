@@ -21,14 +21,7 @@ namespace {
 
 using ecosock_test::LoadedAgent;
 
-template <typename Pred>
-bool Eventually(Pred done, int timeout_ms = 3000) {
-  for (int waited = 0; waited < timeout_ms; waited += 5) {
-    if (done()) return true;
-    usleep(5000);
-  }
-  return done();
-}
+using ecosock_test::Eventually;
 
 // A listening TCP socket on 127.0.0.2; its address in *addr.
 int Listen(struct sockaddr_in* addr) {
@@ -210,6 +203,22 @@ TEST_F(EcosockInterposed, AChildOfZygoteIsSelectedByItsNewName) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(-1, *agent_.isAppProcess);
   EXPECT_EQ(0, *agent_.startECOSOCK);
+}
+
+// The agent's threads do not survive a fork: the child of a tracking
+// process only forwards its calls.
+TEST_F(EcosockInterposed, AForkedChildOfATrackedProcessIsNotTracked) {
+  Select();
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = agent_.socket(AF_INET, SOCK_STREAM, 0);
+    TCPSession s;
+    _exit(agent_.Enabled() == 0 && fd >= 0 && !agent_.Find(fd, &s) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(1, agent_.Enabled());
 }
 
 TEST_F(EcosockInterposed, OnlyPlainTcpSocketsGetSessions) {
