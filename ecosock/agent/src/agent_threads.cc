@@ -29,6 +29,10 @@ bool createThread(void* (*body)(void*)) {
   return pthread_create(&thread, nullptr, body, nullptr) == 0;
 }
 
+// A child forked from a tracking process has none of the agent's threads, so
+// nothing would take what its calls post: it only forwards to libc.
+void stopTrackingInChild() { __atomic_store_n(&enableECOSOCK, 0, __ATOMIC_RELEASE); }
+
 }  // namespace
 
 bool claimThread(int* threadId) {
@@ -83,6 +87,7 @@ void startAgentThreads() {
     startTimerHandler();
     startTCPStateMonitor();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_atfork(nullptr, nullptr, stopTrackingInChild);
   }
   pthread_mutex_unlock(&schedLock);
 }

@@ -12,13 +12,6 @@
 #include "agent_state.h"
 #include "timeout_cache.h"
 
-extern "C" {
-
-char localCachePath[kCachePathSize];
-unsigned long initialStartTime = 0;
-
-}  // extern "C"
-
 namespace {
 
 constexpr size_t kTempPathSize = kCachePathSize + 32;
@@ -81,6 +74,9 @@ int loadCacheDB(const char* defaultPath) {
   if (file == nullptr) {
     file = fopen(localCachePath, "w+e");
     if (file != nullptr) fclose(file);
+    // A new file starts a period now; left at 0, the first dump would write
+    // a period start that no later load ever finds over.
+    if (initialStartTime == 0) initialStartTime = static_cast<unsigned long>(time(nullptr));
     rc = -1;
   } else {
     if (readCacheFile(file) == -1) {

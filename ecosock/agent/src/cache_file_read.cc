@@ -12,18 +12,21 @@ namespace {
 // the buffer is consumed whole and reported as too long, so no piece of it is
 // taken for an entry. false at the end of the file.
 bool readLine(FILE* file, char* buf, size_t size, bool* tooLong) {
-  if (fgets(buf, static_cast<int>(size), file) == nullptr) return false;
-  size_t len = strlen(buf);
+  size_t len = 0;
+  bool any = false;
   *tooLong = false;
-  if (len > 0 && buf[len - 1] == '\n') {
-    buf[len - 1] = '\0';
-  } else if (!feof(file)) {
-    *tooLong = true;
-    int c;
-    while ((c = fgetc(file)) != EOF && c != '\n') {
+  int c;
+  while ((c = getc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (len + 1 < size) {
+      buf[len++] = static_cast<char>(c);
+    } else {
+      *tooLong = true;
     }
   }
-  return true;
+  buf[len] = '\0';
+  return any;
 }
 
 // true when the period the first line starts is over.

@@ -14,12 +14,38 @@
 #include "agent_state.h"
 #include "agent_threads.h"
 #include "session_index.h"
+#include "session_tracking.h"
 
 namespace {
 
 timer_t toTimer(int timerId) { return reinterpret_cast<timer_t>(static_cast<intptr_t>(timerId)); }
 
 int fromTimer(timer_t timer) { return static_cast<int>(reinterpret_cast<intptr_t>(timer)); }
+
+// An expiry this close to the full guard timeout counts as one.
+constexpr long long kExpirySlackMs = 10;
+
+void armForMs(int timerId, long long ms) {
+  struct itimerspec spec;
+  memset(&spec, 0, sizeof spec);
+  spec.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+  spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+  if (timer_settime(toTimer(timerId), 0, &spec, nullptr) != 0) {
+    ECOSOCK_LOGE("[%s] timer set/reset failed", "__ecosock_timer_set");
+  }
+}
+
+// What is left of connId's guard countdown since its last restart; 0 or
+// less when it is over (or cannot be told). Caller holds schedLock.
+long long countdownLeft(int connId) {
+  TCPSession* s = sessionOf(&tcpConnList, connId);
+  long long last = lastGuardRestart(connId);
+  if (s == nullptr || s->guardTimeout < 1 || last < 0) return 0;
+  long long full = s->guardTimeout * 1000LL;
+  long long left = full - (wallClockMs() - last);
+  // A clock set back must not stretch the countdown.
+  return left < full ? left : full;
+}
 
 int expiryThread() {
   int tid = __atomic_load_n(&timerThreadID, __ATOMIC_ACQUIRE);
@@ -28,21 +54,37 @@ int expiryThread() {
 
 }  // namespace
 
+bool guardTimerFired(int connId) {
+  pthread_mutex_lock(&schedLock);
+  long long left = countdownLeft(connId);
+  if (left <= kExpirySlackMs) clearTimerRestartPending(connId);
+  pthread_mutex_unlock(&schedLock);
+  if (left <= kExpirySlackMs) return true;
+  int timerId = ecosock_timerList_fetch_timerInfo_byConnId(connId);
+  if (timerId >= 0) armForMs(timerId, left);
+  return false;
+}
+
 extern "C" {
 
 int __startTimer(int fd) {
   if (fd < 1) return -1;
-  // Traffic after this point posts a new restart.
-  clearTimerRestartPending(fd);
   int seconds = fetchGuardTimeout(&tcpConnList, fd);
-  if (seconds < 1) return -1;
+  if (seconds < 1) {
+    clearTimerRestartPending(fd);
+    return -1;
+  }
   int timerId = ecosock_timerList_fetch_timerInfo_byConnId(fd);
   ecosock_timer_create_timerInfo(fd, seconds, &timerId);
+  // Without a timer the next transfer must try again.
+  if (timerId < 0) clearTimerRestartPending(fd);
   return 0;
 }
 
 int __stopTimer(int fd) {
   if (fd < 1) return -1;
+  // A later session of the descriptor starts its own countdown.
+  clearTimerRestartPending(fd);
   int timerId = ecosock_timerList_fetch_timerInfo_byConnId(fd);
   if (timerId < 0) return -1;
   ecosock_timer_stop(timerId, fd);

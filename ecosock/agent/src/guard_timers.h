@@ -43,4 +43,9 @@ VTX_EXPORT void* ecosock_gettimerList(void);
 
 }  // extern "C"
 
+// The guard timer of connId fired (timer handler thread): true when the
+// session has been idle for its whole guard timeout; otherwise the timer is
+// armed again for the rest of the countdown since its last transfer.
+bool guardTimerFired(int connId);
+
 #endif

@@ -36,7 +36,8 @@ bool othersReady() {
 int waitForItem(void*) { return sem_wait(&schQdata.semaphore); }
 
 void proposeBatchClose(int fd, int gcSock) {
-  int guard = updateBatchClose(tcpConnList, fd);
+  // The list is walked from its head as it is under schedLock.
+  int guard = updateBatchClose(nullptr, fd);
   int outstanding = __atomic_load_n(&registerBatchFlag, __ATOMIC_RELAXED);
   if (outstanding == 0 || guard <= kShortGuardTimeout) {
     registerBatchClose(gcSock, guard);
@@ -79,11 +80,9 @@ void* internalScheduler(void*) {
   loadCacheDB(kDefaultCachePath);
   __atomic_store_n(&enableECOSOCK, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForItem, nullptr)) {
-    int fd = -1;
-    int code = 0;
-    pthread_mutex_lock(&__schedNotifySection);
-    recvData(&schQdata, &fd, &code);
-    pthread_mutex_unlock(&__schedNotifySection);
+    int fd;
+    int code;
+    takeItem(&__schedNotifySection, &schQdata, &fd, &code);
     handleSchedulerItem(fd, code);
   }
   return nullptr;

@@ -2,6 +2,7 @@
 #include "queue_wait.h"
 
 #include "agent_log.h"
+#include "notify_queue.h"
 
 namespace {
 constexpr int kWaitRetries = 3;
@@ -15,4 +16,12 @@ bool waitWithRetry(int (*wait)(void* context), void* context) {
                  retry < kWaitRetries ? retry : kWaitRetries);
     if (retry > kWaitRetries) return false;
   }
+}
+
+void takeItem(pthread_mutex_t* lock, NotifyQueue* queue, int* fd, int* code) {
+  *fd = -1;
+  *code = 0;
+  pthread_mutex_lock(lock);
+  recvData(queue, fd, code);
+  pthread_mutex_unlock(lock);
 }

@@ -5,6 +5,7 @@ namespace {
 
 TCPSession* sessionByFd[kSessionIndexSize];
 unsigned char restartPending[kSessionIndexSize];
+long long restartTimeMs[kSessionIndexSize];
 
 bool indexed(int fd) { return fd >= 0 && fd < kSessionIndexSize; }
 
@@ -42,9 +43,16 @@ bool needsSocketCheck(int fd) {
 
 bool markTimerRestartPending(int fd) {
   if (!indexed(fd)) return true;
+  if (__atomic_load_n(&restartPending[fd], __ATOMIC_ACQUIRE) != 0) return false;
   return __atomic_exchange_n(&restartPending[fd], 1, __ATOMIC_ACQ_REL) == 0;
 }
 
 void clearTimerRestartPending(int fd) {
   if (indexed(fd)) __atomic_store_n(&restartPending[fd], 0, __ATOMIC_RELEASE);
 }
+
+void noteGuardRestart(int fd, long long nowMs) {
+  if (indexed(fd)) restartTimeMs[fd] = nowMs;
+}
+
+long long lastGuardRestart(int fd) { return indexed(fd) ? restartTimeMs[fd] : -1; }

@@ -21,9 +21,14 @@ bool mayBeTrackedSocket(int fd);
 // Lock-free: false when fd surely has a session (so it is a socket).
 bool needsSocketCheck(int fd);
 
-// A guard timer restart is waiting for the timer handler: further traffic
-// needs no new notification until it has been taken.
+// The guard timer of fd is armed (or about to be): traffic then only notes
+// its time, and the timer, when it fires, runs on for what is left of the
+// guard timeout since that time. Only a first restart needs a notification.
 bool markTimerRestartPending(int fd);  // true when it was not pending yet
 void clearTimerRestartPending(int fd);
+// Caller holds schedLock for these two. Milliseconds of the transfer times.
+void noteGuardRestart(int fd, long long nowMs);
+// When fd's traffic last restarted its guard countdown; -1 when unknown.
+long long lastGuardRestart(int fd);
 
 #endif

@@ -112,10 +112,13 @@ void raiseGuardTimeout(TCPSession* s) {
   }
 }
 
-// The timer handler restarts the countdown when it takes the notification, so
-// one that is still queued covers this transfer too.
-void restartGuardTimer(TCPSession* s) {
+// Restarts the idle countdown. While the session's timer is armed this is
+// only the noted time: the timer handler, when the timer fires, arms it again
+// for the rest. So the application's thread posts (and wakes the handler)
+// once per countdown, not at every transfer.
+void restartGuardTimer(TCPSession* s, const struct timeval& at) {
   s->batchMark = 0;
+  noteGuardRestart(s->sockfd, static_cast<long long>(at.tv_sec) * 1000 + at.tv_usec / 1000);
   if (markTimerRestartPending(s->sockfd)) notifyTimerHandler(s->sockfd, EVT_START_TIMER);
 }
 
@@ -134,6 +137,12 @@ int nowSeconds() {
   struct timeval now;
   gettimeofday(&now, nullptr);
   return static_cast<int>(now.tv_sec);
+}
+
+long long wallClockMs() {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000;
 }
 
 extern "C" {
@@ -177,7 +186,8 @@ int updateTimestamp(TCPSession** list, int fd, int direction) {
       recordTransfer(s, direction);
       if (mayBeGuarded(s)) {
         raiseGuardTimeout(s);
-        if (s->guardTimeout != 0) restartGuardTimer(s);
+        const struct timeval& at = direction == kDirectionSend ? s->lastSendTime : s->lastRecvTime;
+        if (s->guardTimeout != 0) restartGuardTimer(s, at);
         lastFd = fd;
       }
     }

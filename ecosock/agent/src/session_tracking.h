@@ -31,5 +31,7 @@ VTX_EXPORT int updateServerTimeout(TCPSession** list, int fd);
 TCPSession* sessionOf(TCPSession** list, int fd);
 // Current time in whole seconds, as the cache records it.
 int nowSeconds();
+// Milliseconds of the transfer times' clock, for guard countdowns.
+long long wallClockMs();
 
 #endif

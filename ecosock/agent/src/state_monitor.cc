@@ -51,7 +51,8 @@ void* tcpStateMonitor(void*) {
   __atomic_store_n(&initTSM, 1, __ATOMIC_RELEASE);
   static struct pollfd fds[kStateMonitorPollSize];
   for (;;) {
-    int count = fetchSocketsForStateMonitor(tcpConnList, fds);
+    // The list is walked from its head as it is under schedLock.
+    int count = fetchSocketsForStateMonitor(nullptr, fds);
     int ready = poll(fds, static_cast<nfds_t>(count), kPollTimeoutMs);
     if (ready < 0) {
       // A poll that cannot run must not turn into a busy loop.

@@ -39,11 +39,9 @@ void handleTimerItem(int fd, int code) {
 void drainTimerQueue() {
   __atomic_store_n(&wakePending, 0, __ATOMIC_SEQ_CST);
   while (sem_trywait(&timerQdata.semaphore) == 0) {
-    int fd = -1;
-    int code = 0;
-    pthread_mutex_lock(&__timerNotifySection);
-    recvData(&timerQdata, &fd, &code);
-    pthread_mutex_unlock(&__timerNotifySection);
+    int fd;
+    int code;
+    takeItem(&__timerNotifySection, &timerQdata, &fd, &code);
     handleTimerItem(fd, code);
   }
 }
@@ -75,7 +73,8 @@ void* timerHandler(void*) {
   __atomic_store_n(&initTH, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForSignal, &w)) {
     if (w.info.si_code == SI_TIMER) {
-      notifyInternalScheduler(w.info.si_value.sival_int, EVT_TIMER_EXPIRED);
+      int connId = w.info.si_value.sival_int;
+      if (guardTimerFired(connId)) notifyInternalScheduler(connId, EVT_TIMER_EXPIRED);
     } else {
       drainTimerQueue();
     }
