@@ -27,7 +27,7 @@ std::string AppCommand(const std::string& name, const std::vector<std::string>& 
   std::string command;
   // A sanitizer runtime must come first among the libraries; the test's
   // own build decides whether the agent and the application carry one.
-  command += "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  command += "ASAN_OPTIONS=verify_asan_link_order=0 ";
   std::string emulator = VTX_TEST_EMULATOR;
   if (emulator.empty()) {
     if (preload) command += std::string("LD_PRELOAD=") + ECOSOCK_SO + " ";
