@@ -60,6 +60,7 @@ TEST_F(EcosockEndToEnd, ServerCloseIsLearntKeptReportedAndShared) {
   ASSERT_TRUE(servers.Start({"127.0.0.2:8080:3"}));
   InstallApp("com.android.email");
   InstallApp("com.twitter.android");
+  int64_t started = NowMicros();
   App email;
   // Requests begin 100 ms after a second's start, so that the whole-second
   // idle time the agent measures is exactly the server's 3 s.
@@ -75,11 +76,14 @@ TEST_F(EcosockEndToEnd, ServerCloseIsLearntKeptReportedAndShared) {
     ASSERT_TRUE(email.Start("zygote", zygote));
   }
   ASSERT_NE(0, email.WaitFor("0", "closed-by-server")) << email.Output();
-  // The file did not exist, so its period starts at its next load: "0".
   EXPECT_TRUE(WaitForCacheEntry("com.android.email", "127.0.0.2|127.0.0.2_8080|3"))
       << email.Output();
-  EXPECT_EQ(std::vector<std::string>({"0", "127.0.0.2|127.0.0.2_8080|3"}),
-            LinesOf(vtx_test::ReadFileOr(CacheFileOf("com.android.email"))));
+  // A new file's three-day period starts when the agent first loads it.
+  std::vector<std::string> cache = LinesOf(vtx_test::ReadFileOr(CacheFileOf("com.android.email")));
+  ASSERT_FALSE(cache.empty());
+  long period = atol(cache[0].c_str());
+  EXPECT_LE(started / 1000000 - 1, period) << cache[0];
+  EXPECT_GE(NowMicros() / 1000000, period) << cache[0];
   // The 200 reached the controller: it answers anyone with it.
   std::string answer;
   for (int waited = 0; waited < kWaitMs && answer != "100 0 127.0.0.2 8080 3"; waited += 50) {
@@ -165,6 +169,7 @@ TEST_F(EcosockEndToEnd, ControllerKilledMidRunLeavesTheApplicationUnchangedAndId
   ASSERT_GE(before, 0);
   // A spinning thread would use the whole 3 s.
   EXPECT_LT(after - before, 0.5) << email.Output();
+  RecordProperty("cpu_ms_in_3s_after_kill", static_cast<int>((after - before) * 1000));
   ExpectCleanRun(&email);
   int responses = 0;
   for (const Event& e : EventsOf(email.Output())) responses += e.what == "response 64";
