@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     }
   }
   std::string why;
-  if (!emulate_driver_part(newer, &why)) fprintf(stderr, "hrspo2-bench: warning: %s\n", why.c_str());
+  if (!emulate_driver_part(newer, &why)) {
+    fprintf(stderr, "hrspo2-bench: %s\n", why.c_str());
+    return 1;
+  }
   quiet_library_log(true);
   synthetic_generator gen(newer ? kNewerPartMaxcount : kOlderPartMaxcount);
   const size_t samples = static_cast<size_t>(seconds * 100);
