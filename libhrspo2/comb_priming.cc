@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "float4.h"
+
 // Every section is a biquad fed by the one before it, so a plain pass is a
 // chain of 32 dependent divisions per channel. Here the passes run as a
 // wavefront: at step t section j does its pass t - j, so the sections of a
@@ -14,10 +16,7 @@ namespace {
 
 constexpr int kDepth = kCombNotches * kCombStages;  // sections per channel
 constexpr int kMaxLanes = kCombChannels * kDepth;
-constexpr int kWidth = 4;
 constexpr int kCheckSpacing = 32;  // steps between tests for a settled state
-
-typedef float v4f __attribute__((vector_size(kWidth * sizeof(float))));
 
 // One lane per section; histories newest first.
 struct comb_lanes {
@@ -97,30 +96,23 @@ void step_lane(comb_lanes* ln, int l) {
   ln->y1[l] = out;
 }
 
-v4f load4(const float* p) {
-  v4f v;
-  memcpy(&v, p, sizeof(v));
-  return v;
-}
-
-void store4(float* p, v4f v) { memcpy(p, &v, sizeof(v)); }
-
 // step_lane for lanes l .. l + 3.
 void step_block(comb_lanes* ln, int l) {
-  const v4f u = load4(ln->u + l), x1 = load4(ln->x1 + l), x2 = load4(ln->x2 + l);
-  const v4f y1 = load4(ln->y1 + l), y2 = load4(ln->y2 + l);
-  v4f acc = {0.0f, 0.0f, 0.0f, 0.0f};
-  acc += load4(ln->b0 + l) * u;
-  acc += load4(ln->b1 + l) * x1;
-  acc += load4(ln->b2 + l) * x2;
-  acc += load4(ln->na1 + l) * y1;
-  acc += load4(ln->na2 + l) * y2;
-  store4(ln->y1 + l, acc / load4(ln->a0 + l));
-  store4(ln->x3 + l, x2);
-  store4(ln->x2 + l, x1);
-  store4(ln->x1 + l, u);
-  store4(ln->y3 + l, y2);
-  store4(ln->y2 + l, y1);
+  const float4 u = load_float4(ln->u + l);
+  const float4 x1 = load_float4(ln->x1 + l), x2 = load_float4(ln->x2 + l);
+  const float4 y1 = load_float4(ln->y1 + l), y2 = load_float4(ln->y2 + l);
+  float4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
+  acc += load_float4(ln->b0 + l) * u;
+  acc += load_float4(ln->b1 + l) * x1;
+  acc += load_float4(ln->b2 + l) * x2;
+  acc += load_float4(ln->na1 + l) * y1;
+  acc += load_float4(ln->na2 + l) * y2;
+  store_float4(ln->y1 + l, acc / load_float4(ln->a0 + l));
+  store_float4(ln->x3 + l, x2);
+  store_float4(ln->x2 + l, x1);
+  store_float4(ln->x1 + l, u);
+  store_float4(ln->y3 + l, y2);
+  store_float4(ln->y2 + l, y1);
 }
 
 bool same_bits(float a, float b) {
@@ -159,7 +151,7 @@ int comb_prime(iir_state (*comb)[kCombNotches][kCombStages], int nch, const floa
         for (int j = first; j <= last; ++j) step_lane(&ln, c * kDepth + j);
       continue;
     }
-    for (int l = 0; l < lanes; l += kWidth) step_block(&ln, l);
+    for (int l = 0; l < lanes; l += kFloat4Width) step_block(&ln, l);
     if ((t + 1) % kCheckSpacing == 0 && settled(ln, lanes)) {
       computed = t - (kDepth - 1) + 1;  // passes the last section has done
       break;
