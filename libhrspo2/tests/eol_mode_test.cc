@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "eol_test.h"
+#include "eol_mode.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
+#include "measurement.h"
 #include "sandbox.h"
 #include "top_host.h"
 

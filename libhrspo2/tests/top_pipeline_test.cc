@@ -8,6 +8,7 @@
 #include "freqhop.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
+#include "measurement.h"
 #include "pulseox_backend.h"
 #include "sp02_buffer.h"
 #include "toplevel.h"
