@@ -15,8 +15,8 @@
 #include "led_control.h"
 #include "measurement.h"
 #include "measurement_log.h"
+#include "pulseox23.h"
 #include "toplevel.h"
-#include "tracker.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "hrm_sysfs.h"
 #include "led_control.h"
 #include "measurement_log.h"
+#include "pulseox23.h"
 #include "sp02_buffer.h"
 #include "toplevel.h"
-#include "tracker.h"
 
 int clk = 0;
 int is_reset = 1;

@@ -8,9 +8,9 @@
 #include "measurement.h"
 #include "motion.h"
 #include "numerics.h"
+#include "pulseox23.h"
 #include "pulseox_backend.h"
 #include "sp02_buffer.h"
-#include "tracker.h"
 
 int g_status = 0;
 int g_motion_count = 0;

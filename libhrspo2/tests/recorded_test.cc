@@ -15,8 +15,8 @@
 #include "init_estimate.h"
 #include "motion.h"
 #include "numerics.h"
+#include "pulseox23.h"
 #include "recorded_digest.h"
-#include "tracker.h"
 
 namespace {
 
