@@ -14,7 +14,7 @@
 #include "hrm_settings.h"
 #include "measurement.h"
 #include "motion.h"
-#include "sandbox.h"
+#include "files.h"
 #include "toplevel.h"
 #include "top_host.h"
 

@@ -18,7 +18,7 @@
 #include "measurement.h"
 #include "measurement_log.h"
 #include "motion.h"
-#include "sandbox.h"
+#include "files.h"
 #include "toplevel.h"
 #include "top_host.h"
 

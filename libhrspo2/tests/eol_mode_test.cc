@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "eol_mode.h"
+#include "files.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
 #include "measurement.h"
-#include "sandbox.h"
 #include "top_host.h"
 
 namespace {

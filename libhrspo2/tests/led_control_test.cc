@@ -10,7 +10,7 @@
 #include "hrm_settings.h"
 #include "measurement.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

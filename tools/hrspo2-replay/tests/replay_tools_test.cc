@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "recording_set.h"
 #include "replay_score.h"
-#include "sandbox.h"
+#include "spawn_program.h"
 
 namespace {
 
