@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replay_digest.h"
 #include "replay_driver.h"
 #include "replay_input.h"
 #include "replay_score.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
   printf("# %zu samples (%.1f s), %zu reports, %zu non-finite results, %.0fx real time\n",
          r.calls, duration, r.reports.size(), r.nonfinite,
          r.seconds > 0 ? duration / r.seconds : 0.0);
+  printf("# report digest 0x%08x (the same on every target)\n", report_digest(r.reports));
 
   std::string ref_path = o.reference.empty() ? default_reference(o.input) : o.reference;
   std::vector<reference_window> ref;

@@ -12,6 +12,7 @@
 
 #include "files.h"
 #include "recording_set.h"
+#include "replay_digest.h"
 #include "replay_score.h"
 #include "spawn_program.h"
 
@@ -75,6 +76,16 @@ TEST(ReplayScore, MedianOfTheRecordings) {
   EXPECT_EQ(median_of({4, 1}), 2.5);
   EXPECT_EQ(median_of({5, 1, 3}), 3.0);
   EXPECT_EQ(median_of({9, 2, 7, 1}), 4.5);
+}
+
+TEST(ReplayDigest, EveryBitOfEveryReportCounts) {
+  std::vector<replay_report> reports = {{300, 3.0, 1, 72.5f, 0.5f, 0.25f, 7}};
+  EXPECT_EQ(report_digest({}), 0x811c9dc5u);
+  EXPECT_EQ(report_digest(reports), 0x77f0d334u);
+  reports.push_back({400, 4.0, 1, -1.0f, 0.0f, 0.0f, 0});
+  EXPECT_EQ(report_digest(reports), 0xc8dd040fu);
+  reports[1].sq = -0.0f;  // only the sign bit differs
+  EXPECT_NE(report_digest(reports), 0xc8dd040fu);
 }
 
 TEST(ReplayTools, AccuracyScoresTheFolderAndSkipsUnreportedRecordings) {
