@@ -8,21 +8,27 @@
 
 namespace {
 
-constexpr int kLagVectors = 4;
-constexpr int kLagBlock = kLagVectors * kFloat4Width;  // lags summed side by side
+constexpr int kLagBlock = 4 * kFloat4Width;  // lags summed side by side
 
 // The sums of lags k .. k + kLagBlock - 1 over the unwrapped window w: each
 // lag's products are added in the order of the plain loop, but the lags of
-// a block advance together instead of each waiting on its own sum.
+// a block advance together instead of each waiting on its own sum. Four
+// named sums, so they stay in registers.
 void lag_block(const float* w, int N, int k, float* sums) {
-  float4 acc[kLagVectors] = {};
+  float4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
   const int common = N - (k + kLagBlock - 1);  // terms every lag of the block has
   for (int i = 0; i < common; ++i) {
     const float4 wi = {w[i], w[i], w[i], w[i]};
-    for (int v = 0; v < kLagVectors; ++v)
-      acc[v] += load_float4(w + i + k + v * kFloat4Width) * wi;
+    const float* lagged = w + i + k;
+    a0 += load_float4(lagged) * wi;
+    a1 += load_float4(lagged + kFloat4Width) * wi;
+    a2 += load_float4(lagged + 2 * kFloat4Width) * wi;
+    a3 += load_float4(lagged + 3 * kFloat4Width) * wi;
   }
-  for (int v = 0; v < kLagVectors; ++v) store_float4(sums + v * kFloat4Width, acc[v]);
+  store_float4(sums, a0);
+  store_float4(sums + kFloat4Width, a1);
+  store_float4(sums + 2 * kFloat4Width, a2);
+  store_float4(sums + 3 * kFloat4Width, a3);
   for (int b = 0; b < kLagBlock && k + b < N; ++b)
     for (int i = common > 0 ? common : 0; i < N - (k + b); ++i) sums[b] += w[i + k + b] * w[i];
 }
