@@ -19,6 +19,8 @@ AWB_API int QmAwbLowBVGainControlInitialize(const AwbLowBvParam* param) {
 
 AWB_API int QmAwbLowBVGainControlCalculate(AwbGain* gain) {
   const int n = q16::ClampCount(gParam->count, kLowBvCapacity);
+  // A table without entries has no factors; a lookup in it would give 0 and wipe R and B.
+  if (n == 0) return 1;
   AwbPoint rTable[kLowBvCapacity] = {};
   AwbPoint bTable[kLowBvCapacity] = {};
   for (int i = 0; i < n; ++i) {
