@@ -5,12 +5,16 @@ filter (logistic edge at 650 nm, 12 nm wide): the usual simplified shape of a
 Bayer CMOS sensor's published curves. The six band parameters are fitted so
 that grey seen by the sensor under the CIE reference light of each temperature
 (a blackbody below 5000 K, CIE daylight above) falls on the white-balance
-library's colour-temperature table; the red and blue channel scales then make
-grey under the reference light need exactly the design's base preset gain.
+library's colour-temperature table, and that the camera's colour correction
+near 4150 K agrees with the one colour matrix the tuning quotes; the red and
+blue channel scales then make grey under the reference light need exactly the
+design's base preset gain.
 """
 
 import math
 
+import ccm
+import linalg
 import spectra
 
 # First build: base preset gain R, B and the colour-temperature table
@@ -20,6 +24,12 @@ CT_TABLE = [(-22282, 7500), (-17694, 6500), (-6590, 5000), (4915, 4000),
             (26513, 2800), (34078, 2300)]
 
 NOMINAL = [600.0, 35.0, 535.0, 40.0, 460.0, 30.0]
+
+# The one colour matrix the tuning quotes: the dim inverse matrix of the still
+# seed table's entry 2, whose light is near 4150 K on the model's locus.
+QUOTED_DIM_MATRIX = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.359, 0.614]]
+MATRIX_KELVIN = 4150
+DIM_SHARE = 0.8
 IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
 
 
@@ -76,10 +86,20 @@ class Sensor:
         return r / g - b / g
 
 
-def _cost(params):
+def _matrix_target():
+    """The bright CCM that the quoted dim seed matrix (still entry 2, whose light
+    is about 4150 K) implies when dim matrices keep DIM_SHARE of the correction."""
+    ccm_dim = linalg.inverse(QUOTED_DIM_MATRIX)
+    eye = linalg.identity(3)
+    return [[e + (x - e) / DIM_SHARE for x, e in zip(r, er)] for r, er in zip(ccm_dim, eye)]
+
+
+def _cost(params, target):
     s = Sensor(params)
     err = sum(((s.grey_axis(spectra.natural_light(t)) - x / 65536.0) / 0.005) ** 2
               for x, t in CT_TABLE)
+    m = ccm.optimal(s, spectra.natural_light(MATRIX_KELVIN))
+    err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
     prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))
     prior += sum((max(0.0, 25.0 - w) + max(0.0, w - 50.0)) ** 2 for w in params[1::2])
@@ -118,4 +138,5 @@ def _nelder_mead(f, x0, step=8.0, iters=600):
 
 def fit():
     """The fitted sensor (deterministic: fixed start and iteration count)."""
-    return Sensor([round(p, 3) for p in _nelder_mead(_cost, NOMINAL)])
+    target = _matrix_target()
+    return Sensor([round(p, 3) for p in _nelder_mead(lambda p: _cost(p, target), NOMINAL)])

@@ -1,15 +1,16 @@
 """Spectral data of the camera model: CIE observer, illuminants and surfaces.
 
-Every spectrum is sampled on WAVELENGTHS (380-780 nm in 10 nm steps). The
-measured data come from Debian's colord-data and argyll-ref packages; the
-light sources the packages do not tabulate are computed from their CIE
-definitions (Planck's law, the CIE daylight basis).
+Every spectrum is sampled on WAVELENGTHS (380-780 nm in 5 nm steps, the step
+at which the fluorescent lamps' line spectra are tabulated). The measured data
+come from Debian's colord-data and argyll-ref packages; the light sources the
+packages do not tabulate are computed from their CIE definitions (Planck's
+law, the CIE daylight basis).
 """
 
 import math
 import os
 
-WAVELENGTHS = list(range(380, 781, 10))
+WAVELENGTHS = list(range(380, 781, 5))
 COLORD = "/usr/share/colord"
 ARGYLL = "/usr/share/color/argyll/ref"
 
