@@ -1,9 +1,11 @@
 // The frame's CCM: seed interpolation by colour and brightness, inversion,
 // chroma scaling and the blend toward the identity in very dark scenes.
 #include "accm_api.h"
-#include "accm_colour_constants.h"
+#include "accm_identity.h"
 #include "accm_state.h"
 #include "q16_arith.h"
+#include "q16_chroma.h"
+#include "q16_lookup.h"
 
 namespace {
 
@@ -14,14 +16,9 @@ struct AxisPair {
   int32_t wb;
 };
 
-int EntryCount(const AccmSeedTable* s) {
-  if (s->count < 0) return 0;
-  return s->count > kAccmSeedEntries ? kAccmSeedEntries : s->count;
-}
-
 // The two entries around colour-axis value v and their weights.
 AxisPair FindEntries(const AccmSeedTable* s, int32_t v) {
-  const int n = EntryCount(s);
+  const int n = q16::ClampCount(s->count, kAccmSeedEntries);
   int k = 0;
   while (k < n && v >= s->entry[k].axis) ++k;
   if (k == 0) return {0, 0, q16::kOne, 0};
@@ -45,19 +42,10 @@ void BlendByBrightness(int32_t* out, const AccmSeedEntry& e, int32_t bv) {
   }
 }
 
-// Chroma rows scaled by c, each keeping a zero sum; then back to RGB.
 void ApplyChromaGain(int32_t* ccm, int32_t c) {
-  int32_t ycc[9] = {kLumaRow[0], kLumaRow[1], kLumaRow[2]};
-  for (int r = 0; r < 2; ++r) {
-    const int32_t e0 = QmAccmFixMul(kChromaRows[r][0], c);
-    const int32_t e1 = QmAccmFixMul(kChromaRows[r][1], c);
-    ycc[3 * (r + 1)] = e0;
-    ycc[3 * (r + 1) + 1] = e1;
-    ycc[3 * (r + 1) + 2] = q16::WrapNeg(q16::WrapAdd(e0, e1));
-  }
   int32_t saturation[9];
   int32_t result[9];
-  QmAccmFixMul3x3(saturation, kYCbCrToRgb, ycc);
+  q16::ChromaScaleMatrix(saturation, c);
   QmAccmFixMul3x3(result, saturation, ccm);
   QmAccmCopy3x3(ccm, result);
 }

@@ -1,6 +1,6 @@
 // Creation, seed-table selection, version and table getters of the colour-matrix library.
 #include "accm_api.h"
-#include "accm_colour_constants.h"
+#include "accm_identity.h"
 #include "accm_state.h"
 #include "q16_arith.h"
 
