@@ -1,4 +1,5 @@
 // Limit factor of the green correction: by the frame's average luminance and the speed-light ratio.
+#include "awb_build.h"
 #include "awb_exposure.h"
 #include "awb_group.h"
 #include "awb_group_state.h"
@@ -6,7 +7,7 @@
 #include "q16_arith.h"
 #include "q16_lookup.h"
 
-#if !QMAWB_BUILD_B
+#if !QMAWB_SECOND_BUILD
 namespace {
 
 // log2 2.8 ... log2 8.2 EV of speed-light ratio -> 1.0 ... 0.55.
@@ -20,7 +21,7 @@ AWB_API int32_t QmAwbStatsGetNeutralRatioSum_LimitPointRatio(void) {
   const AwbDivisionParam& d = *AwbGroupModule().division;
   const AwbPoint byLum[2] = {{d.greenAverageLumLow, 0}, {d.greenAverageLumHigh, q16::kOne}};
   const int32_t a = q16::LookupFix(QmAwbStatusGetTotalAverageLum(), byLum, 2);
-#if QMAWB_BUILD_B
+#if QMAWB_SECOND_BUILD
   return a;  // this camera module has no speed-light ratio input
 #else
   const int32_t slRatio = QmAwbExposureGetSLRatio();
