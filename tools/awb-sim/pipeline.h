@@ -1,0 +1,25 @@
+// The camera stack's per-frame loop: statistics -> white balance -> colour matrix.
+#ifndef TOOLS_AWB_SIM_PIPELINE_H
+#define TOOLS_AWB_SIM_PIPELINE_H
+
+#include "camera_libs.h"
+#include "frame.h"
+
+namespace awbsim {
+
+struct FrameResult {
+  AwbGain gain;
+  int32_t kelvin;
+  int32_t ccm[9];
+};
+
+enum class AwbMode { kLiveView, kCapture };
+
+// Creates both libraries afresh, then runs `frames` frames of the same scene
+// and light; the result is that of the last frame. False when a create fails.
+bool RunPipeline(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& frame, int frames,
+                 AwbMode mode, FrameResult* result);
+
+}  // namespace awbsim
+
+#endif
