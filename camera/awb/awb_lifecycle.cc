@@ -7,6 +7,8 @@
 #include "awb_config.h"
 #include "awb_division.h"
 #include "awb_exposure.h"
+#include "awb_flash.h"
+#include "awb_flash_state.h"
 #include "awb_gain_correction.h"
 #include "awb_group.h"
 #include "awb_lpf.h"
@@ -41,7 +43,6 @@ void HandOutSubBlocks(const AwbDesignData* d) {
 
 AWB_API int QmAwbCreate(void* workMemory, uint32_t size, const AwbGain* adjustGain,
                         const AwbStatistics* flashStatistics) {
-  (void)flashStatistics;  // kept by the flash path
   if (workMemory == nullptr || size < kAwbWorkMemoryMinSize) return 0;
   gWorkMemory = static_cast<uint8_t*>(workMemory);
   QmAwbExposureInitialize(reinterpret_cast<AwbExposureInfo*>(gWorkMemory + kAwbExposureOffset));
@@ -49,6 +50,7 @@ AWB_API int QmAwbCreate(void* workMemory, uint32_t size, const AwbGain* adjustGa
   QmAwbConfigInitialize(reinterpret_cast<AwbConfig*>(gWorkMemory + kAwbConfigOffset));
   const AwbGain base = gstAwbDesignData.preset.baseGain;
   QmAwbInitialize(&gstAwbDesignData, kAwbDesignDataSize, 0, 0, &base, adjustGain);
+  VTX_FlashAWBInitialize(kAwbFlashSide, kAwbFlashSide, flashStatistics, &gstFlashAwbDesignData);
   QmColorTempInitialize(&gstColorTempTable);
   return 1;
 }
