@@ -17,6 +17,8 @@ int32_t gHigh[kAwbZoneCount];
 int32_t gLow[kAwbZoneCount];
 int32_t gLevel[3];
 int32_t gYm1, gYm2, gCm, gYd1, gYd2;
+// Sky and green ratio strengths depend only on the frame's BV.
+int32_t gSkyStrength, gGreenStrength;
 
 template <int N>
 int32_t LookupInt(const AwbTable<N>& t, int32_t v) {
@@ -71,8 +73,8 @@ void SkyRatio(Block* k) {
   const AwbDivisionParam& p = *gDivision;
   if (k->zone > 1 || (k->g[0] != 1 && k->g[0] != 2) || p.skySwitch != 1) return;
   if (!(p.skyLumLow < k->y && k->y < p.skyLumHigh) || !(k->pb > k->pr)) return;
-  const int32_t s = LookupFix(p.skyStrength, QmAwbExposureGetBV());
-  const int32_t ratio = q16::Mul(q16::WrapSub(q16::Div(k->pb, k->pr), q16::kOne), q16::WrapMul(3, s));
+  const int32_t ratio =
+      q16::Mul(q16::WrapSub(q16::Div(k->pb, k->pr), q16::kOne), q16::WrapMul(3, gSkyStrength));
   k->rho[0] = k->rho[1] = k->rho[2] = ratio;
 }
 
@@ -82,8 +84,8 @@ void GreenRatio(const Block& k, int32_t factor) {
   if (!(p.greenLumLow < k.y && k.y < p.greenLumHigh)) return;
   const int32_t g = k.rgb[1];
   if (!(g > k.pr && g > k.pb)) return;
-  const int32_t t = LookupFix(p.greenStrength, QmAwbExposureGetBV());
-  const int32_t v = q16::Mul(q16::WrapSub(q16::Div(g, k.pb), q16::kOne), q16::WrapMul(factor, t));
+  const int32_t v =
+      q16::Mul(q16::WrapSub(q16::Div(g, k.pb), q16::kOne), q16::WrapMul(factor, gGreenStrength));
   const int32_t slot = k.g[0] == 1 ? 7 : 10;
   QmAwbStatusNeutralGreenRatioSumAddition(slot, v);
   QmAwbStatusNeutralGreenRatioSumAddition(slot, v);
@@ -197,6 +199,8 @@ AWB_API int QmAwbDivisionSetup(void) {
   gYm1 = Scaled(LookupFix(p.middleLumFactor, dBv), LookupInt(p.middleLum, bv));
   gYm2 = Scaled(p.middleSpan, gYm1);
   gCm = Scaled(LookupFix(p.middleChromaFactor, dBv), LookupInt(p.middleChroma, bv));
+  gSkyStrength = LookupFix(p.skyStrength, bv);
+  gGreenStrength = LookupFix(p.greenStrength, bv);
   return 1;
 }
 

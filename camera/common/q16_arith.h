@@ -43,14 +43,7 @@ constexpr int32_t Mul(int32_t a, int32_t b) {
   return Wrap(sum);
 }
 
-constexpr int BitLength(uint32_t m) {
-  int n = 0;
-  while (m != 0) {
-    ++n;
-    m >>= 1;
-  }
-  return n;
-}
+constexpr int BitLength(uint32_t m) { return m == 0 ? 0 : 32 - __builtin_clz(m); }
 
 // Q16 reciprocal of b by six Newton steps from a power-of-two estimate.
 // Meaningless (but harmless) for a raw b of 0, 1 or -1.
