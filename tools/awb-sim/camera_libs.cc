@@ -22,6 +22,12 @@ struct Loader {
       ok = false;
     }
   }
+
+  // An entry point the caller can do without: null when absent.
+  template <typename Fn>
+  void BindOptional(Fn* slot, const char* name) {
+    *slot = ok ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
+  }
 };
 
 Loader Open(const char* path, char* error, size_t size) {
@@ -36,6 +42,12 @@ Loader Open(const char* path, char* error, size_t size) {
 
 }  // namespace
 
+bool HasFlashPath(const AwbLibrary& lib) {
+  return lib.setAeInfoNoFlash && lib.setAeInfoPreFlash && lib.setBlocksNoFlash &&
+         lib.setBlocksPreFlash && lib.setGainNoFlash && lib.setCcmNoFlash && lib.getFlashGain &&
+         lib.getFlashCcm;
+}
+
 bool OpenAwbLibrary(const char* path, AwbLibrary* lib, char* error, size_t size) {
   Loader l = Open(path, error, size);
   lib->handle = l.handle;
@@ -46,6 +58,15 @@ bool OpenAwbLibrary(const char* path, AwbLibrary* lib, char* error, size_t size)
   l.Bind(&lib->mainCapture, "QmAwbMainCapture");
   l.Bind(&lib->getWbGain, "QmAwbGetWbGain");
   l.Bind(&lib->getColorTemp, "QmAwbGetColorTemp");
+  l.Bind(&lib->setDebugInfo, "QmAwbSetDebugInfo");
+  l.BindOptional(&lib->setAeInfoNoFlash, "VTX_QmAwbSetAeInfo_for_NoFlash");
+  l.BindOptional(&lib->setAeInfoPreFlash, "VTX_QmAwbSetAeInfo_for_PreFlash");
+  l.BindOptional(&lib->setBlocksNoFlash, "VTX_QmAwbSetBlockUnit_NoFlash");
+  l.BindOptional(&lib->setBlocksPreFlash, "VTX_QmAwbSetBlockUnit_PreFlash");
+  l.BindOptional(&lib->setGainNoFlash, "VTX_QmAwbSetAwbGain_NoFlash");
+  l.BindOptional(&lib->setCcmNoFlash, "VTX_QmAwbSetCCM_NoFlash");
+  l.BindOptional(&lib->getFlashGain, "VTX_Get_Flash_AWB_Gain");
+  l.BindOptional(&lib->getFlashCcm, "VTX_Get_Flash_CCM");
   return l.ok;
 }
 

@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #include "accm_api.h"
+#include "awb_flash.h"
 #include "awb_lifecycle.h"
 #include "awb_modes.h"
 
@@ -19,6 +20,16 @@ struct AwbLibrary {
   decltype(&QmAwbMainCapture) mainCapture;
   decltype(&QmAwbGetWbGain) getWbGain;
   decltype(&QmAwbGetColorTemp) getColorTemp;
+  decltype(&QmAwbSetDebugInfo) setDebugInfo;
+  // The flash path; all null when the library has none.
+  decltype(&VTX_QmAwbSetAeInfo_for_NoFlash) setAeInfoNoFlash;
+  decltype(&VTX_QmAwbSetAeInfo_for_PreFlash) setAeInfoPreFlash;
+  decltype(&VTX_QmAwbSetBlockUnit_NoFlash) setBlocksNoFlash;
+  decltype(&VTX_QmAwbSetBlockUnit_PreFlash) setBlocksPreFlash;
+  decltype(&VTX_QmAwbSetAwbGain_NoFlash) setGainNoFlash;
+  decltype(&VTX_QmAwbSetCCM_NoFlash) setCcmNoFlash;
+  decltype(&VTX_Get_Flash_AWB_Gain) getFlashGain;
+  decltype(&VTX_Get_Flash_CCM) getFlashCcm;
 };
 
 struct AccmLibrary {
@@ -32,6 +43,7 @@ struct AccmLibrary {
 // library or one of its entry points is missing.
 bool OpenAwbLibrary(const char* path, AwbLibrary* lib, char* error, size_t size);
 bool OpenAccmLibrary(const char* path, AccmLibrary* lib, char* error, size_t size);
+bool HasFlashPath(const AwbLibrary& lib);
 
 }  // namespace awbsim
 

@@ -33,10 +33,11 @@ int ScoredSurfaces(const Scene& scene, int out[kSurfaceCount]) {
 }
 
 // Exposure match: the pipeline's neutral patches get the luminance of the true ones.
-double ExposureMatch(const SimLight& light, const FrameResult& r) {
+double ExposureMatch(const LightMix& light, const FrameResult& r) {
   double want = 0.0, got = 0.0;
   for (int i = kNeutralFirst; i <= kNeutralLast; ++i) {
-    double rgb[3], cam[3] = {light.rgb[i][0], light.rgb[i][1], light.rgb[i][2]};
+    double rgb[3], cam[3];
+    MixRgb(light, i, cam);
     ApplyPipeline(r, cam, rgb);
     got += Luminance(rgb);
     double truth[3] = {kSurfaceTruth[i].rgb[0], kSurfaceTruth[i].rgb[1], kSurfaceTruth[i].rgb[2]};
@@ -45,7 +46,7 @@ double ExposureMatch(const SimLight& light, const FrameResult& r) {
   return got > 0.0 ? want / got : 1.0;
 }
 
-void ScoreColour(const Scene& scene, const SimLight& light, const FrameResult& r, Score* s) {
+void ScoreColour(const Scene& scene, const LightMix& light, const FrameResult& r, Score* s) {
   int list[kSurfaceCount];
   s->surfaces = ScoredSurfaces(scene, list);
   const double k = ExposureMatch(light, r);
@@ -53,7 +54,8 @@ void ScoreColour(const Scene& scene, const SimLight& light, const FrameResult& r
   for (int i = 0; i < s->surfaces; ++i) {
     const int id = list[i];
     double cam[3], rgb[3], lab[3], truth[3];
-    for (int c = 0; c < 3; ++c) cam[c] = light.rgb[id][c] * k;
+    MixRgb(light, id, cam);
+    for (double& v : cam) v *= k;
     ApplyPipeline(r, cam, rgb);
     LabFromLinearSrgb(rgb, lab);
     for (int c = 0; c < 3; ++c) truth[c] = kSurfaceTruth[id].lab[c];
@@ -74,11 +76,11 @@ void ApplyPipeline(const FrameResult& r, const double camera[3], double out[3]) 
   }
 }
 
-void ScoreResult(const Scene& scene, const SimLight& light, const Frame& frame,
+void ScoreResult(const Scene& scene, const LightMix& light, const Frame& frame,
                  const FrameResult& result, Score* score) {
-  const float* white = light.rgb[kWhiteSurface];
-  const double illuminant[3] = {white[0], white[1], white[2]};
-  for (int c = 0; c < 3; ++c) score->trueGain[c] = white[1] / white[c];
+  double illuminant[3];
+  MixRgb(light, kWhiteSurface, illuminant);
+  for (int c = 0; c < 3; ++c) score->trueGain[c] = illuminant[1] / illuminant[c];
   const int32_t g[3] = {result.gain.r, result.gain.g, result.gain.b};
   double estimate[3];
   for (int c = 0; c < 3; ++c) estimate[c] = g[c] > 0 ? kQ16 / g[c] : 0.0;

@@ -21,7 +21,7 @@ struct Score {
 // Display-linear sRGB of camera RGB after the gain and the matrix.
 void ApplyPipeline(const FrameResult& r, const double camera[3], double out[3]);
 
-void ScoreResult(const Scene& scene, const SimLight& light, const Frame& frame,
+void ScoreResult(const Scene& scene, const LightMix& light, const Frame& frame,
                  const FrameResult& result, Score* score);
 
 }  // namespace awbsim

@@ -10,10 +10,14 @@ namespace {
 constexpr int32_t kAv = 0x20000;  // f/2
 constexpr int32_t kSv = 0x50000;  // ISO 100
 
-double MeanGreen(const Scene& scene, const SimLight& light) {
+double MeanGreen(const Scene& scene, const LightMix& light) {
   double sum = 0.0;
   for (const auto& row : scene.block) {
-    for (const SceneBlock& b : row) sum += light.rgb[b.surface][1] * b.shade;
+    for (const SceneBlock& b : row) {
+      double rgb[3];
+      MixRgb(light, b.surface, rgb);
+      sum += rgb[1] * b.shade;
+    }
   }
   return sum / (kGrid * kGrid);
 }
@@ -31,16 +35,24 @@ void FillAe(int32_t bv, Frame* frame) {
 
 }  // namespace
 
-void RenderFrame(const Scene& scene, const SimLight& light, int32_t bvQ16, Frame* frame) {
+LightMix SingleLight(const SimLight& light) { return LightMix{&light, 1.0, nullptr, 0.0}; }
+
+void MixRgb(const LightMix& mix, int surface, double out[3]) {
+  for (int c = 0; c < 3; ++c) {
+    out[c] = mix.ambient->rgb[surface][c] * mix.ambientWeight;
+    if (mix.flash != nullptr) out[c] += mix.flash->rgb[surface][c] * mix.flashWeight;
+  }
+}
+
+void RenderFrame(const Scene& scene, const LightMix& light, int32_t bvQ16, Frame* frame) {
   frame->exposure = kAeTarget / MeanGreen(scene, light);
   for (int r = 0; r < kGrid; ++r) {
     for (int c = 0; c < kGrid; ++c) {
       const SceneBlock& b = scene.block[r][c];
       AwbBlockStat& s = frame->blocks[r * kGrid + c];
       double* v = frame->camera[r][c];
-      for (int ch = 0; ch < 3; ++ch) {
-        v[ch] = fmin(light.rgb[b.surface][ch] * b.shade * frame->exposure, kSensorMax);
-      }
+      MixRgb(light, b.surface, v);
+      for (int ch = 0; ch < 3; ++ch) v[ch] = fmin(v[ch] * b.shade * frame->exposure, kSensorMax);
       s = {ToBlockValue(v[0]), ToBlockValue(v[1]), ToBlockValue(v[2]), 0};
     }
   }

@@ -15,11 +15,21 @@ struct Libraries {
   AccmLibrary accm;
 };
 
+struct Run {
+  const Scene* scene;
+  const SimLight* light;
+  double bv;
+};
+
 bool Load(const Options& o, Libraries* libs) {
   char error[512];
   if (!OpenAwbLibrary(o.awbPath, &libs->awb, error, sizeof error) ||
       !OpenAccmLibrary(o.accmPath, &libs->accm, error, sizeof error)) {
     fprintf(stderr, "awb-sim: %s\n", error);
+    return false;
+  }
+  if (o.flashRatio > 0.0 && !HasFlashPath(libs->awb)) {
+    fprintf(stderr, "awb-sim: %s has no flash path\n", o.awbPath);
     return false;
   }
   return true;
@@ -31,6 +41,39 @@ int SceneList(const char* name, const Scene* out[], int capacity) {
     if (strcmp(name, "all") == 0 || strcmp(name, SceneName(i)) == 0) out[n++] = FindScene(SceneName(i));
   }
   return n;
+}
+
+int32_t Q16(double v) { return static_cast<int32_t>(lround(v * 65536.0)); }
+
+// Frames live in static storage: the libraries keep their addresses.
+bool PlainRun(const Libraries& libs, const Options& o, const Run& run, Image* image, int row) {
+  static Frame frame;
+  const LightMix light = SingleLight(*run.light);
+  RenderFrame(*run.scene, light, Q16(run.bv), &frame);
+  FrameResult result;
+  if (!RunPipeline(libs.awb, libs.accm, frame, o.frames, o.mode, &result)) return false;
+  Score score;
+  ScoreResult(*run.scene, light, frame, result, &score);
+  PrintRun(o.mode == AwbMode::kCapture ? "still" : "live", *run.scene, *run.light, run.bv, result, score);
+  DrawRun(image, row, frame, result);
+  return true;
+}
+
+// The flash frame is the pre-flash frame too: both carry the same flash share.
+bool FlashRun(const Libraries& libs, const Options& o, const Run& run, Image* image, int row) {
+  static Frame ambient, flash;
+  const SimLight* flashLight = FindLight("daylight:5500");
+  const LightMix mix{run.light, 1.0, flashLight, o.flashRatio};
+  const double flashBv = run.bv + log2(1.0 + o.flashRatio);
+  RenderFrame(*run.scene, SingleLight(*run.light), Q16(run.bv), &ambient);
+  RenderFrame(*run.scene, mix, Q16(flashBv), &flash);
+  FrameResult result;
+  if (!RunFlashCapture(libs.awb, libs.accm, ambient, flash, o.frames, &result)) return false;
+  Score score;
+  ScoreResult(*run.scene, mix, flash, result, &score);
+  PrintRun("flash", *run.scene, *run.light, flashBv, result, score);
+  DrawRun(image, row, flash, result);
+  return true;
 }
 
 }  // namespace
@@ -45,22 +88,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "awb-sim: unknown scene %s\n", o.sceneName);
     return 2;
   }
-  Image image = MakeImage(kRowWidth, sceneCount * o.lightCount * (kPanel + kGap));
-  static Frame frame;
+  const int perRun = o.flashRatio > 0.0 ? 2 : 1;
+  Image image = MakeImage(kRowWidth, sceneCount * o.lightCount * perRun * (kPanel + kGap));
   int row = 0;
   for (int s = 0; s < sceneCount; ++s) {
-    for (int l = 0; l < o.lightCount; ++l, ++row) {
-      const double bv = o.bvGiven ? o.bv : DefaultBv(*o.lights[l]);
-      RenderFrame(*scenes[s], *o.lights[l], static_cast<int32_t>(lround(bv * 65536.0)), &frame);
-      FrameResult result;
-      if (!RunPipeline(libs.awb, libs.accm, frame, o.frames, o.mode, &result)) {
+    for (int l = 0; l < o.lightCount; ++l) {
+      const Run run{scenes[s], o.lights[l], o.bvGiven ? o.bv : DefaultBv(*o.lights[l])};
+      bool ok = PlainRun(libs, o, run, &image, row++);
+      if (ok && perRun == 2) ok = FlashRun(libs, o, run, &image, row++);
+      if (!ok) {
         fprintf(stderr, "awb-sim: a library refused its work memory\n");
         return 1;
       }
-      Score score;
-      ScoreResult(*scenes[s], *o.lights[l], frame, result, &score);
-      PrintRun(*scenes[s], *o.lights[l], bv, result, score);
-      DrawRun(&image, row, frame, result);
     }
   }
   if (o.pngPath != nullptr && !WritePng(o.pngPath, image)) {

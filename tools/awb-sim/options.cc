@@ -13,8 +13,9 @@ namespace {
 const char kUsage[] =
     "usage: awb-sim [--light KIND:KELVIN|F1..F12]... [--scene chart|foliage|portrait|interior|all]\n"
     "               [--frames N] [--bv EV] [--capture] [--build a|b] [--awb LIB] [--accm LIB]\n"
-    "               [--png FILE]\n"
-    "  KIND is planck (2300-7500 K) or daylight (4000-7500 K)\n";
+    "               [--flash RATIO] [--png FILE]\n"
+    "  KIND is planck (2300-7500 K) or daylight (4000-7500 K); --flash adds a flash still\n"
+    "  (a 5500 K flash RATIO times as bright as the light) after each run\n";
 
 const char* DefaultLibrary(char build) {
 #if defined(AWB_B_SO)
@@ -58,6 +59,7 @@ bool ParseOne(Options* o, const char* flag, const char* value) {
   else if (strcmp(flag, "--accm") == 0) o->accmPath = value;
   else if (strcmp(flag, "--png") == 0) o->pngPath = value;
   else if (strcmp(flag, "--frames") == 0) o->frames = atoi(value);
+  else if (strcmp(flag, "--flash") == 0) o->flashRatio = atof(value);
   else if (strcmp(flag, "--bv") == 0) {
     o->bvGiven = true;
     o->bv = atof(value);
@@ -106,6 +108,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   }
   if (o->awbPath == nullptr || o->accmPath == nullptr) return Fail("no library path", nullptr);
   if (o->frames < 1 || o->frames > 1000) return Fail("frames must be 1 ... 1000", nullptr);
+  if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0)) return Fail("flash ratio 0 ... 1000", nullptr);
   if (o->lightCount == 0) {
     for (const char* light : {"planck:2800", "daylight:6500", "F2"}) AddLight(o, light);
   }

@@ -20,6 +20,7 @@ struct Options {
   bool bvGiven;
   double bv;
   AwbMode mode;
+  double flashRatio;              // flash over ambient illuminance; 0: no flash capture
 };
 
 // False with a message on stderr for a bad command line.

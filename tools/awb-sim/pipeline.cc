@@ -8,10 +8,13 @@ namespace {
 alignas(8) unsigned char gAwbWork[1024];
 alignas(8) unsigned char gAccmWork[128];
 AwbStatistics gFlashStatistics;
+// The flash computation reads the block codes of its capture run from here.
+int32_t gBlockCodes[kGrid * kGrid];
+AwbStatusDebugInfo gStatusDebug;
 
-bool CreateLibraries(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& frame) {
+bool CreateLibraries(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& flashFrame) {
   const AwbGain adjust = {0x10000, 0x10000, 0x10000};
-  gFlashStatistics = frame.statistics;
+  gFlashStatistics = flashFrame.statistics;
   if (awb.create(gAwbWork, sizeof gAwbWork, &adjust, &gFlashStatistics) != 1) return false;
   return accm.create(gAccmWork, sizeof gAccmWork, 0) == 1;
 }
@@ -38,6 +41,24 @@ bool RunPipeline(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& fr
                  AwbMode mode, FrameResult* result) {
   if (!CreateLibraries(awb, accm, frame)) return false;
   for (int i = 0; i < frames; ++i) RunFrame(awb, accm, frame, mode, result);
+  return true;
+}
+
+bool RunFlashCapture(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& ambient,
+                     const Frame& flash, int frames, FrameResult* result) {
+  if (!HasFlashPath(awb) || !CreateLibraries(awb, accm, flash)) return false;
+  awb.setDebugInfo(gBlockCodes, &gStatusDebug);
+  FrameResult live;
+  for (int i = 0; i < frames; ++i) RunFrame(awb, accm, ambient, AwbMode::kLiveView, &live);
+  awb.setAeInfoNoFlash(&ambient.ae);
+  awb.setBlocksNoFlash(ambient.blocks);
+  awb.setGainNoFlash(&live.gain);
+  awb.setCcmNoFlash(live.ccm);
+  awb.setAeInfoPreFlash(&flash.ae);
+  awb.setBlocksPreFlash(flash.blocks);
+  awb.getFlashGain(&result->gain);
+  awb.getFlashCcm(result->ccm);
+  awb.getColorTemp(&result->kelvin);
   return true;
 }
 

@@ -20,6 +20,12 @@ enum class AwbMode { kLiveView, kCapture };
 bool RunPipeline(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& frame, int frames,
                  AwbMode mode, FrameResult* result);
 
+// A flash still: `frames` live-view frames of the ambient scene, then the
+// no-flash and pre-flash inputs and the flash computation on the flash frame
+// (which must stay in place: the library keeps its address from creation).
+bool RunFlashCapture(const AwbLibrary& awb, const AccmLibrary& accm, const Frame& ambient,
+                     const Frame& flash, int frames, FrameResult* result);
+
 }  // namespace awbsim
 
 #endif

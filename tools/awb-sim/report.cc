@@ -29,12 +29,12 @@ void DrawPanel(Image* image, int x0, int y0, const Frame& frame, const FrameResu
 
 }  // namespace
 
-void PrintRun(const Scene& scene, const SimLight& light, double bv, const FrameResult& r,
-              const Score& s) {
-  printf("%-8s %-8s %4d K  BV %4.1f | gain %.4f %.4f %.4f  CT %4d K | true gain %.4f %.4f %.4f"
+void PrintRun(const char* what, const Scene& scene, const SimLight& light, double bv,
+              const FrameResult& r, const Score& s) {
+  printf("%-5s %-8s %-8s %4d K  BV %4.1f | gain %.4f %.4f %.4f  CT %4d K | true gain %.4f %.4f %.4f"
          " | angular error %.2f deg (grey world %.2f, shades of grey %.2f)"
          " | dE2000 after WB+CCM mean %.2f max %.2f over %d %s\n",
-         scene.name, light.kind, light.kelvin, bv, r.gain.r / kQ16, r.gain.g / kQ16, r.gain.b / kQ16,
+         what, scene.name, light.kind, light.kelvin, bv, r.gain.r / kQ16, r.gain.g / kQ16, r.gain.b / kQ16,
          r.kelvin, s.trueGain[0], s.trueGain[1], s.trueGain[2], s.awbAngle, s.greyWorldAngle,
          s.shadesOfGreyAngle, s.meanDeltaE, s.maxDeltaE, s.surfaces,
          s.surfaces == kChartPatches ? "chart patches" : "surfaces");

@@ -7,8 +7,9 @@
 
 namespace awbsim {
 
-void PrintRun(const Scene& scene, const SimLight& light, double bv, const FrameResult& r,
-              const Score& s);
+// `what` names the run: "live", "still" or "flash".
+void PrintRun(const char* what, const Scene& scene, const SimLight& light, double bv,
+              const FrameResult& r, const Score& s);
 
 constexpr int kBlockPixels = 12;
 constexpr int kPanel = kGrid * kBlockPixels;

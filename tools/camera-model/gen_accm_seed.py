@@ -76,8 +76,8 @@ def entry_matrices(cam, temperatures, dim_strength, strength):
 
 
 def c_matrix(words):
-    return ",\n".join("       " + ", ".join("%d" % v for v in words[r * 3:r * 3 + 3])
-                      for r in range(3))
+    rows = [", ".join("%d" % v for v in words[r * 3:r * 3 + 3]) for r in range(3)]
+    return "         {" + ",\n          ".join(rows) + "}"
 
 
 def c_table(name, temps, mats, note):
