@@ -268,6 +268,56 @@ TEST(AwbDivision, ZeroBlocksOfTheGrid) {
   EXPECT_EQ(QmAwbStatusGetTotalAverageLum(), 0);
 }
 
+// Ratios a block carries into its groups: sky ratio (bright zone 0 block, blue
+// over red, BV 5.8: strength 0.2), dark conversion to group 4 (zone 4) and
+// middle-band conversion to group 5 (zone 6), each with the full ratio 1.0.
+TEST(AwbDivision, SkyRatioAndConversions) {
+  const struct {
+    const char* what;
+    int32_t low, high, bv;
+    int32_t r, g, b;
+    int32_t code, group, count, ratioSum;
+  } cases[] = {
+      {"sky", 64, 128, 380108, 100, 300, 500, 0x11100, 1, 2, 2 * 157283},  // (5.0 - 1) x 0.6
+      {"dark to 4", 1024, 2048, 3 * kOne, 348, 316, 220, 0x44442, 4, 2, 2 * kOne},
+      {"middle to 5", 64, 256, 3 * kOne, 250, 150, 50, 0x55561, 5, 2, 2 * kOne},
+  };
+  for (const auto& c : cases) {
+    auto h = NewHarness();
+    awb_test::UseFlatThresholds(&h->design, c.low, c.high);
+    awb_test::CreateUnscaled(h.get());
+    awb_test::SetGrid(h.get(), 1, 1, 0);
+    awb_test::SetBlock(h.get(), 0, 0, c.r, c.g, c.b);
+    awb_test::SetFrame(h.get(), c.bv, static_cast<uint32_t>(c.g));
+    QmAwbSetDebugInfo(h->codes, nullptr);
+    QmAwbStatsCalculateAuto(nullptr);
+    EXPECT_EQ(h->codes[0], c.code) << c.what;
+    EXPECT_EQ(QmAwbStatusGetGroupCount(c.group), c.count) << c.what;
+    EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(c.group), c.ratioSum) << c.what;
+  }
+  EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), 0);  // the last case has no sky ratio
+}
+
+// A green-ish bright block of zone 2 at BV 4.0 (green strength 0.5): its green
+// ratio goes twice into slot 7 (its primary group is 1) and leaves the block's
+// own ratios at 0.
+TEST(AwbDivision, GreenRatio) {
+  auto h = NewHarness();
+  awb_test::UseFlatThresholds(&h->design, 64, 128);
+  awb_test::CreateUnscaled(h.get());
+  awb_test::SetGrid(h.get(), 1, 1, 0);
+  awb_test::SetBlock(h.get(), 0, 0, 60, 100, 60);
+  awb_test::SetFrame(h.get(), 4 * kOne, 100);
+  QmAwbSetDebugInfo(h->codes, nullptr);
+  QmAwbStatsCalculateAuto(nullptr);
+  EXPECT_EQ(h->codes[0], 0x11220);  // groups 1, 1, 2 (levels 6, 6, 7); zone 2; bright
+  EXPECT_EQ(QmAwbStatusGetGroupCount_NGreen(7), 2);
+  EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(7), 2 * 65537);  // (100 / 60 - 1) x 1.5
+  EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(1), 0);
+  EXPECT_EQ(QmAwbStatusGetGroupCount(1), 1);
+  EXPECT_EQ(QmAwbStatusGetGroupCount(2), 1);
+}
+
 // One block of each 2 x 2 cell of the window per frame, counted from the
 // window's first corner; the blocks' values tell which phase visited.
 TEST(AwbQuarterScan, FourPhasesThenAgain) {
