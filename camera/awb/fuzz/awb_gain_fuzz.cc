@@ -12,30 +12,18 @@
 #include "awb_lifecycle.h"
 #include "awb_modes.h"
 #include "awb_status.h"
+#include "fuzz_input.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  int32_t Word() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(Byte()) << (8 * i);
-    return static_cast<int32_t>(v);
-  }
-  // Either a raw word or a Q16 value near 1.0, so both extremes and ordinary values occur.
-  int32_t Gain() { return (Byte() & 1) ? Word() : 0x4000 + Byte() * 0x300; }
-  template <typename T>
-  void Fill(T* t) {
-    uint8_t* p = reinterpret_cast<uint8_t*>(t);
-    for (size_t i = 0; i < sizeof(T); ++i) p[i] = Byte();
-  }
-};
+// Either a raw word or a Q16 value near 1.0, so both extremes and ordinary values occur.
+int32_t Gain(Input* in) { return (in->Byte() & 1) ? in->Word() : 0x4000 + in->Byte() * 0x300; }
+
+template <typename T>
+void Fill(Input* in, T* t) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(t);
+  for (size_t i = 0; i < sizeof(T); ++i) p[i] = in->Byte();
+}
 
 alignas(8) uint8_t gWork[1024];
 AwbBlockStat gFlashBlocks[256];
@@ -72,19 +60,19 @@ void FillAccumulators(Input* in) {
 void MaybeRandomTuning(Input* in) {
   const uint8_t which = in->Byte();
   if (which & 1) {
-    in->Fill(&gGroup);
+    Fill(in, &gGroup);
     QmAwbGroupInitialize(&gGroup);
   }
   if (which & 2) {
-    in->Fill(&gLimits);
+    Fill(in, &gLimits);
     QmAwbGainLimitInitialize(&gLimits);
   }
   if (which & 4) {
-    in->Fill(&gLowBv);
+    Fill(in, &gLowBv);
     QmAwbLowBVGainControlInitialize(&gLowBv);
   }
   if (which & 8) {
-    in->Fill(&gColorTemps);
+    Fill(in, &gColorTemps);
     QmColorTempInitialize(&gColorTemps);
   }
 }
@@ -98,7 +86,7 @@ void GroupsAndCorrections(Input* in) {
   QmAwbGroupGetWeightGain();
   QmAwbGroupCalcVariance();
   Check(QmAwbGroupGetValidGroupCnt() >= 0 && QmAwbGroupGetValidGroupCnt() <= 10);
-  AwbGain g{in->Gain(), in->Gain(), in->Gain()};
+  AwbGain g{Gain(in), Gain(in), Gain(in)};
   QmAwbGainLimitControl(&g, in->Word());
   QmAwbLowTempGainControl(&g, in->Byte() % 12);
   QmAwbLowBVGainControlCalculate(&g);
@@ -138,7 +126,7 @@ void CheckNormalised(const AwbGain& g) {
 
 void Flash(Input* in, AwbStatistics* stats) {
   if (in->Byte() & 1) {
-    in->Fill(&gFlashDesign);
+    Fill(in, &gFlashDesign);
     VTX_FlashAWBInitialize(16, 16, stats, &gFlashDesign);
   }
   FillBlocks(in, gFlashBlocks);
@@ -152,10 +140,10 @@ void Flash(Input* in, AwbStatistics* stats) {
   VTX_QmAwbSetAeInfo_for_PreFlash((in->Byte() % 8) ? &preFlash : nullptr);
   VTX_QmAwbSetBlockUnit_NoFlash(gFlashBlocks);
   VTX_QmAwbSetBlockUnit_PreFlash(gPreFlashBlocks);
-  const AwbGain ambient{in->Gain(), in->Gain(), in->Gain()};
+  const AwbGain ambient{Gain(in), Gain(in), Gain(in)};
   VTX_QmAwbSetAwbGain_NoFlash(&ambient);
   int32_t matrix[9];
-  for (int32_t& m : matrix) m = in->Gain();
+  for (int32_t& m : matrix) m = Gain(in);
   VTX_QmAwbSetCCM_NoFlash(matrix);
   for (int shot = 0; shot < 2; ++shot) {
     AwbGain out;
@@ -164,7 +152,7 @@ void Flash(Input* in, AwbStatistics* stats) {
     VTX_Get_Flash_CCM(matrix);
   }
   AwbGain tracked;
-  GetWBGrayTrk(in->Gain(), 0x10000, in->Gain(), &tracked);
+  GetWBGrayTrk(Gain(in), 0x10000, Gain(in), &tracked);
   VTX_NoFlash_Bv_Compensation();
   VTX_GetDiffBlockUnitAndAverageNormalization();
   VTX_Fix_Power2(in->Word());
