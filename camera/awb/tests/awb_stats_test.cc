@@ -289,8 +289,8 @@ TEST(AwbDivision, SkyRatioAndConversions) {
     EXPECT_EQ(h->codes[0], c.code) << c.what;
     EXPECT_EQ(QmAwbStatusGetGroupCount(c.group), c.count) << c.what;
     EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(c.group), c.ratioSum) << c.what;
+    EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), c.group == 1 ? 2 : 0) << c.what;
   }
-  EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), 0);  // the last case has no sky ratio
 }
 
 // A green-ish bright block of zone 2 at BV 4.0 (green strength 0.5): its green
