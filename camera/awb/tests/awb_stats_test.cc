@@ -1,8 +1,6 @@
 // Statistics: exposure update, hue zones, division of hand-made blocks, quarter scan.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "awb_exposure.h"
 #include "awb_harness.h"
 #include "awb_lifecycle.h"
@@ -13,15 +11,12 @@
 
 namespace {
 
+using awb_test::ExpectGain;
 using awb_test::Harness;
+using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kLimit = 32 << 16;
 
-std::unique_ptr<Harness> NewHarness() {
-  std::unique_ptr<Harness> h(new Harness());
-  h->design = gstAwbDesignData;
-  return h;
-}
 
 TEST(AwbExposureUpdate, DeltaBvAgainstTheAeTarget) {
   const struct {
@@ -91,6 +86,16 @@ struct ZoneCase {
   int32_t zone;
 };
 
+template <size_t N>
+void ExpectZones(const ZoneCase (&cases)[N]) {
+  for (const ZoneCase& c : cases) {
+    AwbColor color;
+    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
+    QmAwbZoneCalc(&color);
+    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
+  }
+}
+
 TEST(AwbZone, AchromaticBoxBoundsAreInclusive) {
   auto h = NewHarness();
   awb_test::UseFlatThresholds(&h->design, 0, 1000);
@@ -111,12 +116,7 @@ TEST(AwbZone, AchromaticBoxBoundsAreInclusive) {
       {100, 92, 100, 9},   // c0 = -4 ((184 - 200 + 2) >> 2)
       {100, 90, 100, 8},   // c0 = -5, degree 270
   };
-  for (const ZoneCase& c : cases) {
-    AwbColor color;
-    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
-    QmAwbZoneCalc(&color);
-    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
-  }
+  ExpectZones(cases);
 }
 
 TEST(AwbZone, BoxScalesWithDeltaBv) {
@@ -129,12 +129,7 @@ TEST(AwbZone, BoxScalesWithDeltaBv) {
   QmAwbStatsUpdateExposure();
   QmAwbZoneSetBlackCarbonThreshold();
   const ZoneCase cases[] = {{100, 104, 108, 9}, {100, 105, 110, 0}, {108, 104, 100, 6}};
-  for (const ZoneCase& c : cases) {
-    AwbColor color;
-    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
-    QmAwbZoneCalc(&color);
-    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
-  }
+  ExpectZones(cases);
 }
 
 // A design whose zone-9 bright map sends levels 0-11 to "groups" 0-11, so a
@@ -294,8 +289,8 @@ TEST(AwbDivision, SkyRatioAndConversions) {
     EXPECT_EQ(h->codes[0], c.code) << c.what;
     EXPECT_EQ(QmAwbStatusGetGroupCount(c.group), c.count) << c.what;
     EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(c.group), c.ratioSum) << c.what;
+    EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), c.group == 1 ? 2 : 0) << c.what;
   }
-  EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), 0);  // the last case has no sky ratio
 }
 
 // A green-ish bright block of zone 2 at BV 4.0 (green strength 0.5): its green
