@@ -8,4 +8,7 @@
 
 constexpr bool kAwbSecondBuild = QMAWB_SECOND_BUILD != 0;
 
+// Words of the caller's AwbAeInfo record in this build.
+constexpr int kAwbAeInfoWords = kAwbSecondBuild ? 11 : 13;
+
 #endif

@@ -1,6 +1,8 @@
 // The exposure record: accessors and the speed-light ratio.
 #include "awb_exposure.h"
 
+#include "awb_build.h"
+
 #include "q16_arith.h"
 
 namespace {
@@ -52,4 +54,7 @@ AWB_API int32_t QmAwbExposureSetLiveViewDeltaBV(int32_t deltaBv) {
   return gExposure->liveViewDeltaBv = deltaBv;
 }
 
+#if !QMAWB_SECOND_BUILD
+// The second build has no speed-light ratio input, and no accessor for it.
 AWB_API int32_t QmAwbExposureGetSLRatio(void) { return gExposure->slRatio; }
+#endif

@@ -1,4 +1,5 @@
 // Adjustments the camera stack applies to a fetched gain: food scenes and stabilised still captures.
+#include "awb_build.h"
 #include "awb_exposure.h"
 #include "awb_modes.h"
 #include "awb_preset_gain.h"
@@ -12,10 +13,15 @@ struct FoodFactors {
   int32_t r, b;
 };
 
-// Levels -4 ... 4: warmer (more red, less blue) at the low end.
-constexpr FoodFactors kFoodFactors[9] = {{75366, 49807}, {72744, 53084}, {70451, 56360},
-                                         {68485, 59637}, {66846, 62914}, {65208, 66191},
-                                         {63242, 69468}, {60948, 72744}, {58327, 76021}};
+// Levels -4 ... 4: warmer (more red, less blue) at the low end; the second
+// build's camera module needs a gentler range, neutral at level 2.
+constexpr FoodFactors kFoodFactorsFirst[9] = {{75366, 49807}, {72744, 53084}, {70451, 56360},
+                                              {68485, 59637}, {66846, 62914}, {65208, 66191},
+                                              {63242, 69468}, {60948, 72744}, {58327, 76021}};
+constexpr FoodFactors kFoodFactorsSecond[9] = {{69468, 57671}, {68812, 58982}, {68157, 60293},
+                                               {67502, 61603}, {66846, 62914}, {66191, 64225},
+                                               {65536, 65536}, {64880, 66846}, {64225, 68157}};
+constexpr const FoodFactors* kFoodFactors = kAwbSecondBuild ? kFoodFactorsSecond : kFoodFactorsFirst;
 
 constexpr AwbPoint kOisStrength[] = {{3800, 0x10000}, {4000, 0x10000}};
 constexpr AwbPoint kOisR[] = {{-557056, 0x10000}, {-491520, 0x10000}, {-229376, 0x10000},

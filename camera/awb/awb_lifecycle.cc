@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "awb_build.h"
 #include "awb_color_temp.h"
 #include "awb_config.h"
 #include "awb_division.h"
@@ -78,11 +79,17 @@ AWB_API int QmAwbSetConfig(const AwbConfig* config) {
   return 1;
 }
 
-// Words 0-8 and 10-12 of the caller's record; word 9 (delta BV) is the library's own.
+// First build: words 0-8 and 10-12 of the caller's 13-word record; word 9
+// (delta BV) is the library's own. Second build: all 11 words of its record,
+// delta BV included (replaced at the next automatic run).
 AWB_API int QmAwbSetAeInfo(const AwbAeInfo* ae) {
   AwbExposureInfo* e = AwbExposureRecord();
-  memcpy(&e->av, &ae->words[0], 9 * sizeof(int32_t));
-  memcpy(&e->slFactorLiveView, &ae->words[10], 3 * sizeof(int32_t));
+  if (kAwbSecondBuild) {
+    memcpy(&e->av, &ae->words[0], kAwbAeInfoWords * sizeof(int32_t));
+  } else {
+    memcpy(&e->av, &ae->words[0], 9 * sizeof(int32_t));
+    memcpy(&e->slFactorLiveView, &ae->words[10], 3 * sizeof(int32_t));
+  }
   return 1;
 }
 

@@ -80,7 +80,8 @@ struct AwbStatusInfo {
   int32_t captureMode;
 };
 
-// The record the camera stack passes to QmAwbSetAeInfo.
+// The record the camera stack passes to QmAwbSetAeInfo: 13 words for the first
+// build, 11 for the second (which reads no further).
 struct AwbAeInfo {
   int32_t words[13];
 };

@@ -19,6 +19,8 @@ inline bool operator==(const AwbGain& a, const AwbGain& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
+inline bool operator!=(const AwbGain& a, const AwbGain& b) { return !(a == b); }
+
 inline std::ostream& operator<<(std::ostream& os, const AwbGain& g) {
   return os << "(" << g.r << ", " << g.g << ", " << g.b << ")";
 }

@@ -38,11 +38,11 @@ void SetGrid(Harness* h, int width, int height, int32_t v) {
   h->stats.height = height;
   SetWindow(h, 0, 0, width - 1, height - 1);
   h->stats.blocks = AwbAddressOf(h->blocks);
-  for (int i = 0; i < width * height; ++i) h->blocks[i] = AwbBlockStat{v << 16, v << 16, v << 16, 0};
+  for (int i = 0; i < width * height; ++i) h->blocks[i] = AwbBlockStat{v * 65536, v * 65536, v * 65536, 0};
 }
 
 void SetBlock(Harness* h, int column, int row, int32_t r, int32_t g, int32_t b) {
-  h->blocks[row * h->stats.width + column] = AwbBlockStat{r << 16, g << 16, b << 16, 0};
+  h->blocks[row * h->stats.width + column] = AwbBlockStat{r * 65536, g * 65536, b * 65536, 0};
 }
 
 void SetFrame(Harness* h, int32_t bv, uint32_t aeTarget) {

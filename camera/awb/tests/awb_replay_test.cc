@@ -127,7 +127,7 @@ TEST(AwbReplay, StatusRecordHashOverAFrameSequence) {
     h = Fnv(h, &kelvin, sizeof(kelvin));
   }
   printf("replay hash 0x%016llx\n", static_cast<unsigned long long>(h));
-  EXPECT_EQ(h, 0x493c3303a1c8c297ull);
+  EXPECT_EQ(h, static_cast<uint64_t>(AWB_REPLAY_HASH));
 }
 
 }  // namespace
