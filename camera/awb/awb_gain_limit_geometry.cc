@@ -8,23 +8,15 @@ uint32_t Magnitude(int32_t v) {
   return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
-// 1/det in Q16 by restoring long division; a quotient that reaches the top bit
-// saturates to 0x80000000 and keeps that value whatever the sign of det.
+// 1/det in Q16 as the restoring long division of 65536 by |det| gives it, 16
+// quotient bits past the integer part: floor(2^32 / |det|), negated for a
+// negative det. The division saturates to 0x80000000 (kept whatever the sign)
+// exactly when that quotient reaches the top bit, which is for |det| of 1 or 2.
 int32_t LongReciprocal(int32_t det) {
   const uint32_t d = Magnitude(det);
-  uint32_t q = 0x10000u / d;
-  uint32_t r = 0x10000u % d;
-  for (int i = 0; i < 16; ++i) {
-    q <<= 1;
-    if (q & 0x80000000u) return q16::Wrap(0x80000000u);
-    r <<= 1;
-    if (r >= d) {
-      ++q;
-      r -= d;
-    }
-  }
-  const int32_t signedQ = q16::Wrap(q);
-  return det < 0 ? q16::WrapNeg(signedQ) : signedQ;
+  if (d <= 2) return q16::Wrap(0x80000000u);
+  const int32_t q = static_cast<int32_t>((uint64_t{1} << 32) / d);
+  return det < 0 ? -q : q;
 }
 
 int32_t Cross2(int32_t a, int32_t b, int32_t c, int32_t d) {
