@@ -21,9 +21,11 @@ int ZoneOf(int32_t code) { return (static_cast<uint32_t>(code) >> 4) & 0xF; }
 }  // namespace
 
 // Without a per-block code buffer there is nothing to copy: the codes are all 0.
+// The address word is only meaningful once debug output was set; before that it
+// holds whatever the caller's work memory held.
 AWB_API int SetAssignedGrpCategory(void) {
   AwbFlashState& f = AwbFlash();
-  const int32_t* codes = QmAwbStatusGetBlockGroupCategory();
+  const int32_t* codes = QmAwbStatusGetDebugInfoFlag() ? QmAwbStatusGetBlockGroupCategory() : nullptr;
   if (codes == nullptr) {
     memset(f.blockCodes, 0, sizeof f.blockCodes);
   } else {

@@ -1,6 +1,7 @@
 // Steps of the flash path: powers of two, weights, stability ratios, flash colour and flash matrix.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include "awb_flash_fixture.h"
 #include "q16_chroma.h"
@@ -99,6 +100,13 @@ TEST_F(AwbFlashFixture, BlockCodesWithoutABufferAreZero) {
   SetAssignedGrpCategory();
   EXPECT_EQ(GetGrpCount(), 256);
   QmAwbSetDebugInfo(nullptr, nullptr);
+  SetAssignedGrpCategory();
+  EXPECT_EQ(GetGrpCount(), 0);
+  // A new library on work memory full of old bytes, debug output never set: the
+  // address words are not an address.
+  memset(work_, 0xA5, sizeof work_);
+  const AwbGain unity{kOne, kOne, kOne};
+  ASSERT_EQ(QmAwbCreate(work_, sizeof work_, &unity, &descriptor_), 1);
   SetAssignedGrpCategory();
   EXPECT_EQ(GetGrpCount(), 0);
 }
