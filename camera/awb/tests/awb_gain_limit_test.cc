@@ -93,6 +93,17 @@ TEST_F(AwbGainLimit, CountOfTheCoefficientTableIsClamped) {
   EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(50 * kOne), 6000);
 }
 
+TEST_F(AwbGainFixture, FirstBuildCoefficientsByPosition) {
+  const struct {
+    int32_t position, coefficient;
+  } cases[] = {
+      {Q(-2.0), 0},       {Q(0.1), 9175},   // half-way from -0.8 to 1.0: 0.14
+      {Q(1.0), 18350},    {Q(4.2), 42896},  // 0.54 + 1.2 / 2.2 x 0.21
+      {Q(8.2), kOne},     {Q(10.0), kOne},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(c.position), c.coefficient) << c.position;
+}
+
 TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
   QmAwbGainLimitInitialize(&gstAwbDesignData.gainLimit);
   // Position 8.2 and above: pentagon Q; centre (1.925, 1.45) from the truncated

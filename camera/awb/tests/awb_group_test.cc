@@ -36,6 +36,27 @@ TEST_F(AwbGroupFixture, OneGroupGivesItsNeutralizingGainInItsSlotTheMixAndTheRes
   EXPECT_EQ(def, kDefaultAt55);
 }
 
+TEST_F(AwbGroupFixture, EveryGroupButNineHasItsSlotInEvaluationOrder) {
+  // Two neutral blocks in each group: each gain is its (blended) base gain; 7, 8
+  // and 10 are pulled toward the preset gain by 0.955 (share 1/11) x 0.8 (BV).
+  for (int32_t g = 0; g < 11; ++g) AddBlocks(g, 2, 200, 200, 200);
+  QmAwbGroupGetWeightGain();
+  const AwbGain expected[10] = {
+      {kOne, kOne, 58982},   // group 1
+      {kOne, kOne, 62259},   // group 2
+      {72089, kOne, 58982},  // group 3
+      {52428, kOne, 45875},  // group 4 with m = 0: base of group 7
+      {91750, kOne, 39321},  // group 5 with m = 0: base of group 6
+      {91750, kOne, 39321},  // group 6
+      kDefaultAt55,          // group 0: no base gain
+      {68977, kOne, 56967},  // group 7
+      {66476, kOne, 97004},  // group 8
+      {94000, kOne, 61971},  // group 10
+  };
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Candidate(i), expected[i]) << i;
+  EXPECT_EQ(QmAwbGroupGetValidGroupCnt(), 10);
+}
+
 TEST_F(AwbGroupFixture, TwoGroupsMixByTheirWeights) {
   AddBlocks(3, 4, 100, 200, 150);
   AddBlocks(6, 4, 200, 200, 200);  // neutral: the gain is the base gain (1.4, 1.0, 0.6)
