@@ -1,4 +1,5 @@
-// Colour temperature of the corrected gain: a kelvin value interpolated along the R-B inverse-gain axis.
+// Colour temperature of the corrected gain: a kelvin value interpolated along the R-B inverse-gain
+// axis.
 #include "awb_color_temp.h"
 
 #include "awb_preset_gain.h"
@@ -22,7 +23,8 @@ int32_t KelvinAt(const AwbColorTempTable& t, int32_t v) {
   if (k == n) return t.entry[n - 1].kelvin;
   const AwbColorTempEntry& hi = t.entry[k];
   const AwbColorTempEntry& lo = t.entry[k - 1];
-  const int32_t w = q16::Div(q16::WrapSub(hi.threshold, v), q16::WrapSub(hi.threshold, lo.threshold));
+  const int32_t w =
+      q16::Div(q16::WrapSub(hi.threshold, v), q16::WrapSub(hi.threshold, lo.threshold));
   return q16::WrapAdd(q16::Mul(hi.kelvin, q16::WrapSub(q16::kOne, w)), q16::Mul(lo.kelvin, w));
 }
 

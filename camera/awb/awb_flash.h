@@ -1,4 +1,4 @@
-// Flash white balance: the gain and colour matrix of a still picture lit by ambient light and flash.
+// Flash white balance: gain and colour matrix of a still lit by ambient light and flash.
 #ifndef CAMERA_AWB_AWB_FLASH_H
 #define CAMERA_AWB_AWB_FLASH_H
 

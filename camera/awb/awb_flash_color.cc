@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int32_t kSmallBvStep = 13107;   // 0.2 EV
+constexpr int32_t kSmallBvStep = 13107;      // 0.2 EV
 constexpr int32_t kBrightAmbient = 0x38000;  // BV 3.5
-constexpr int32_t kOnsetExponent = 6553;   // 0.1 EV
-constexpr int32_t kOnsetStrength = 29491;  // 0.45
+constexpr int32_t kOnsetExponent = 6553;     // 0.1 EV
+constexpr int32_t kOnsetStrength = 29491;    // 0.45
 
 int32_t OneMinus(int32_t v) { return q16::WrapSub(q16::kOne, v); }
 

@@ -67,8 +67,9 @@ void Stabilize(AwbFlashState& st, AwbGain* g) {
       const int32_t r = GetGainRatio(q16::WrapAdd(AbsDiff(g->r, prev.r), AbsDiff(g->b, prev.b)), m);
       const int32_t q =
           st.previousCentreRatio != 0 ? GetSensitivityRatio(AbsDiff(s, st.previousCentreRatio)) : 0;
-      const int32_t k = q16::WrapAdd(q16::WrapAdd(q16::Mul(kPatternPart, p), q16::Mul(kGainPart, r)),
-                                     q16::Mul(kSensitivityPart, q));
+      const int32_t k =
+          q16::WrapAdd(q16::WrapAdd(q16::Mul(kPatternPart, p), q16::Mul(kGainPart, r)),
+                       q16::Mul(kSensitivityPart, q));
       if (k > kKeepPrevious) {
         const int32_t rest = q16::WrapSub(q16::kOne, k);
         g->r = q16::WrapAdd(q16::Mul(prev.r, k), q16::Mul(g->r, rest));

@@ -11,9 +11,9 @@
 namespace {
 
 constexpr int kPatternSpan = 150;
-constexpr int32_t kFifth = 13107;        // 0.2
+constexpr int32_t kFifth = 13107;  // 0.2
 constexpr int32_t kSensitivitySpan = 983;
-constexpr int kCentreFirst = 4;          // rows and columns 4-11 of the 16 x 16 grid
+constexpr int kCentreFirst = 4;  // rows and columns 4-11 of the 16 x 16 grid
 constexpr int kCentreSide = 8;
 
 int ZoneOf(int32_t code) { return (static_cast<uint32_t>(code) >> 4) & 0xF; }
@@ -25,7 +25,8 @@ int ZoneOf(int32_t code) { return (static_cast<uint32_t>(code) >> 4) & 0xF; }
 // holds whatever the caller's work memory held.
 AWB_API int SetAssignedGrpCategory(void) {
   AwbFlashState& f = AwbFlash();
-  const int32_t* codes = QmAwbStatusGetDebugInfoFlag() ? QmAwbStatusGetBlockGroupCategory() : nullptr;
+  const int32_t* codes =
+      QmAwbStatusGetDebugInfoFlag() ? QmAwbStatusGetBlockGroupCategory() : nullptr;
   if (codes == nullptr) {
     memset(f.blockCodes, 0, sizeof f.blockCodes);
   } else {
@@ -45,7 +46,8 @@ AWB_API int32_t GetPatternRatio(void) {
   int distance = 0;
   for (int z = 0; z < kAwbFlashZones; ++z) {
     history += f.zoneHistory[z];
-    distance += f.zoneHistory[z] > count[z] ? f.zoneHistory[z] - count[z] : count[z] - f.zoneHistory[z];
+    distance +=
+        f.zoneHistory[z] > count[z] ? f.zoneHistory[z] - count[z] : count[z] - f.zoneHistory[z];
   }
   if (history == 0) distance = 0;
   memcpy(f.zoneHistory, count, sizeof count);

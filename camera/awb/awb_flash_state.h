@@ -1,4 +1,4 @@
-// State of the flash path: ambient and pre-flash inputs, the last results and the shot-to-shot history.
+// State of the flash path: ambient and pre-flash inputs, last results, shot-to-shot history.
 #ifndef CAMERA_AWB_AWB_FLASH_STATE_H
 #define CAMERA_AWB_AWB_FLASH_STATE_H
 

@@ -32,10 +32,10 @@ constexpr AwbPoint kAxisF[] = {{-13107, 176947}, {7864, 281804}};
 constexpr AwbPoint kDarkAmbient[] = {{-5 * kOne, kOne}, {-5 * kOne / 2, 0}};
 
 // Pre-flash BV -6.0, -4.0, -2.5, -1.0.
-constexpr AwbPoint kFinalR[] = {{-6 * kOne, 62914}, {-4 * kOne, 63897}, {-5 * kOne / 2, 64225},
-                                {-kOne, kOne}};
-constexpr AwbPoint kFinalB[] = {{-6 * kOne, 62259}, {-4 * kOne, 64552}, {-5 * kOne / 2, 64880},
-                                {-kOne, kOne}};
+constexpr AwbPoint kFinalR[] = {
+    {-6 * kOne, 62914}, {-4 * kOne, 63897}, {-5 * kOne / 2, 64225}, {-kOne, kOne}};
+constexpr AwbPoint kFinalB[] = {
+    {-6 * kOne, 62259}, {-4 * kOne, 64552}, {-5 * kOne / 2, 64880}, {-kOne, kOne}};
 
 constexpr AwbPoint kMatrixChroma[] = {{0, 62259}, {kOne, 60293}, {112883, 57671}};
 

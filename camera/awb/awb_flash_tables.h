@@ -14,8 +14,8 @@ extern const AwbConstTable kAwbFlashAxisF;            // t -> exponent of the no
 extern const AwbConstTable kAwbFlashDarkAmbient;      // by 2^(no-flash BV), x as exponents
 extern const AwbConstTable kAwbFlashFinalR;           // by pre-flash BV
 extern const AwbConstTable kAwbFlashFinalB;
-extern const AwbConstTable kAwbFlashMatrixChroma;     // by pre-flash AE word 12
-extern const AwbConstTable kAwbFlashGreyTracking;     // by no-flash BV
+extern const AwbConstTable kAwbFlashMatrixChroma;  // by pre-flash AE word 12
+extern const AwbConstTable kAwbFlashGreyTracking;  // by no-flash BV
 
 // Weights of the 8 x 8 centre blocks for the R/B ratio (Q16).
 extern const int32_t kAwbFlashCentreMask[8][8];

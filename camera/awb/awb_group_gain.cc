@@ -22,10 +22,11 @@ int32_t GreenAmount(const AwbDivisionParam& d, int32_t g) {
   if (g != 1 && g != 2) return 0;
   const int slot = g == 1 ? kGreenSlot1 : kGreenSlot2;
   const AwbPoint byCount[2] = {{d.greenCountLow, 0}, {d.greenCountHigh, q16::kOne}};
-  const int32_t countFactor = q16::LookupFix(QmAwbStatusGetGroupCount(kGreenCountGroup), byCount, 2);
-  const int32_t v = q16::Mul(q16::Mul(QmAwbStatusGetNeutralRatioSum(slot),
-                                      QmAwbStatsGetNeutralRatioSum_LimitPointRatio()),
-                             countFactor);
+  const int32_t countFactor =
+      q16::LookupFix(QmAwbStatusGetGroupCount(kGreenCountGroup), byCount, 2);
+  const int32_t v = q16::Mul(
+      q16::Mul(QmAwbStatusGetNeutralRatioSum(slot), QmAwbStatsGetNeutralRatioSum_LimitPointRatio()),
+      countFactor);
   QmAwbStatusSetNeutralRatioSum(slot, v);
   return v;
 }

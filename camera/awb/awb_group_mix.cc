@@ -1,4 +1,5 @@
-// The weighted mix of the group gains, pulled toward the default gain by the share of achromatic blocks.
+// The weighted mix of the group gains, pulled toward the default gain by the share of achromatic
+// blocks.
 #include "awb_exposure.h"
 #include "awb_group.h"
 #include "awb_group_state.h"

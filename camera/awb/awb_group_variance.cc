@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int32_t kVarianceOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 0, 9};
-constexpr int32_t kEvenShare = 5958;     // 1/11
+constexpr int32_t kEvenShare = 5958;        // 1/11
 constexpr int32_t kLargestSpread = 119156;  // 20/11, the largest sum of deviations
 
 // Truncation toward zero, saturated to the int32 range.
@@ -22,7 +22,9 @@ uint32_t Magnitude(int32_t v) {
   return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
-int32_t ShareOf(int32_t count, int32_t total) { return q16::Div(q16::WrapMul(count, 0x10000), total); }
+int32_t ShareOf(int32_t count, int32_t total) {
+  return q16::Div(q16::WrapMul(count, 0x10000), total);
+}
 
 }  // namespace
 

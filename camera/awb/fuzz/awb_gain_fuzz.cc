@@ -79,7 +79,8 @@ void MaybeRandomTuning(Input* in) {
 
 void GroupsAndCorrections(Input* in) {
   AwbAeInfo ae;
-  for (int32_t& w : ae.words) w = (in->Byte() & 1) ? in->Word() : static_cast<int8_t>(in->Byte()) * 0x4000;
+  for (int32_t& w : ae.words)
+    w = (in->Byte() & 1) ? in->Word() : static_cast<int8_t>(in->Byte()) * 0x4000;
   QmAwbSetAeInfo(&ae);
   FillAccumulators(in);
   QmAwbGroupResetValidGroupCnt();

@@ -1,7 +1,8 @@
 // Colour temperature from candidate 14 and the adjust gain, with the first build's table.
+#include "awb_color_temp.h"
+
 #include <gtest/gtest.h>
 
-#include "awb_color_temp.h"
 #include "awb_gain_fixture.h"
 #include "awb_status.h"
 
@@ -30,13 +31,13 @@ TEST_F(AwbColorTemp, InterpolatesBetweenTheEntriesAroundTheAxisValue) {
     AwbGain candidate;
     int32_t kelvin;
   } cases[] = {
-      {Q(0.6), Q(1.1), kUnity, 7500},     // v = -0.5: below the first threshold
-      {Q(1.4), Q(0.8), kUnity, 2300},     // v = 0.6: above the last
-      {47842, kOne, kUnity, 6500},        // v = -17694, exactly threshold 1
-      {43254, kOne, kUnity, 7500},        // v = -22282, exactly threshold 0
-      {kOne, kOne, kUnity, 4427},         // v = 0 between 5000 K and 4000 K
-      {Q(0.9), kOne, kUnity, 4997},       // v = -6554, just above -6590
-      {Q(1.2), kOne, kUnity, 3545},       // v = 0.2 between 4000 K and 2800 K
+      {Q(0.6), Q(1.1), kUnity, 7500},              // v = -0.5: below the first threshold
+      {Q(1.4), Q(0.8), kUnity, 2300},              // v = 0.6: above the last
+      {47842, kOne, kUnity, 6500},                 // v = -17694, exactly threshold 1
+      {43254, kOne, kUnity, 7500},                 // v = -22282, exactly threshold 0
+      {kOne, kOne, kUnity, 4427},                  // v = 0 between 5000 K and 4000 K
+      {Q(0.9), kOne, kUnity, 4997},                // v = -6554, just above -6590
+      {Q(1.2), kOne, kUnity, 3545},                // v = 0.2 between 4000 K and 2800 K
       {kOne, kOne, {Q(2.0), kOne, Q(1.5)}, 5585},  // v = 0.5 - 0.6667
   };
   for (const auto& c : cases) {

@@ -20,7 +20,7 @@ TEST_F(AwbFlashFixture, PreFlashLikeTheAmbientStillRunsTheWholeComputation) {
   ASSERT_EQ(g.g, kOne);
   EXPECT_EQ(out, g);
   EXPECT_NE(out, (AwbGain{Q(2.0), kOne, Q(1.5)}));  // not the ambient gain
-  ExpectFlashMatrix(noFlashMatrix_);                     // weight 1.0 on the ambient matrix
+  ExpectFlashMatrix(noFlashMatrix_);                // weight 1.0 on the ambient matrix
 }
 
 TEST_F(AwbFlashFixture, CaptureBvIsThePreFlashBvClamped) {

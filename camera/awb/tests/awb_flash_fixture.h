@@ -1,4 +1,4 @@
-// A created library with a 16 x 16 flash grid, pre-flash blocks, AE records and a block-code buffer.
+// A created library with a 16 x 16 flash grid, pre-flash blocks, AE records and block codes.
 #ifndef CAMERA_AWB_TESTS_AWB_FLASH_FIXTURE_H
 #define CAMERA_AWB_TESTS_AWB_FLASH_FIXTURE_H
 
@@ -53,8 +53,8 @@ class AwbFlashFixture : public ::testing::Test {
 
   // The flash colour of the gain (1.8, 1.0, 1.4) for an ambient gain, BVs and
   // pre-flash AE words 10 and 11.
-  AwbGain FlashColour(const AwbGain& ambient, int32_t noFlash, int32_t preFlash,
-                      int32_t word10 = 0, int32_t word11 = 0) {
+  AwbGain FlashColour(const AwbGain& ambient, int32_t noFlash, int32_t preFlash, int32_t word10 = 0,
+                      int32_t word11 = 0) {
     VTX_QmAwbSetAwbGain_NoFlash(&ambient);
     SetBvs(noFlash, preFlash);
     preFlash_.words[10] = word10;

@@ -1,4 +1,5 @@
-// The whole flash computation: too little flash, the capture run, limits, normalisation, stabilisation.
+// The whole flash computation: too little flash, the capture run, limits, normalisation,
+// stabilisation.
 #include <gtest/gtest.h>
 
 #include "awb_flash_fixture.h"
@@ -54,8 +55,8 @@ TEST_F(AwbFlashFixture, CaptureBvIsThePreFlashBvWithinTheDesignBounds) {
   } cases[] = {
       {Q(-4.0), Q(-3.0), Q(-1.5)},  // at or below -1.5
       {Q(-1.0), Q(1.0), Q(1.0)},
-      {Q(1.0), Q(3.0), Q(2.0)},     // above 2.0 with a dimmer ambient: 2.0
-      {Q(2.5), Q(3.0), Q(2.5)},     // above 2.0: the ambient BV when that is higher
+      {Q(1.0), Q(3.0), Q(2.0)},  // above 2.0 with a dimmer ambient: 2.0
+      {Q(2.5), Q(3.0), Q(2.5)},  // above 2.0: the ambient BV when that is higher
   };
   for (const auto& c : cases) {
     SetBvs(c.noFlash, c.preFlash);

@@ -45,10 +45,10 @@ TEST_F(AwbFlashFixture, WeightsFromTheBvDistance) {
   const struct {
     int32_t noFlash, preFlash, ambient, flash;
   } cases[] = {
-      {kOne, kOne, kOne, 0},          // no difference: all ambient
-      {0, kOne, 21845, 43691},        // 1 EV with P0 = 2.0: 1/3, 2/3
-      {kOne, 0, 21845, 43691},        // the distance has no sign
-      {-kOne, kOne, 9362, 56174},     // 2 EV: 1 / (3 x 2 + 1)
+      {kOne, kOne, kOne, 0},       // no difference: all ambient
+      {0, kOne, 21845, 43691},     // 1 EV with P0 = 2.0: 1/3, 2/3
+      {kOne, 0, 21845, 43691},     // the distance has no sign
+      {-kOne, kOne, 9362, 56174},  // 2 EV: 1 / (3 x 2 + 1)
   };
   for (const auto& c : cases) {
     SetBvs(c.noFlash, c.preFlash);
@@ -64,8 +64,8 @@ TEST(AwbFlashStability, GainAndSensitivityRatios) {
   const struct {
     int32_t diff, strength, expected;
   } gains[] = {
-      {0, kOne, kOne},   {6553, kOne, 32771}, {13106, kOne, 5},
-      {13107, kOne, 0},  {0, 0, 0},           {1000, kOne / 2, 55537},
+      {0, kOne, kOne},  {6553, kOne, 32771}, {13106, kOne, 5},
+      {13107, kOne, 0}, {0, 0, 0},           {1000, kOne / 2, 55537},
   };
   for (const auto& c : gains) EXPECT_EQ(GetGainRatio(c.diff, c.strength), c.expected) << c.diff;
   const struct {
@@ -135,14 +135,15 @@ TEST_F(AwbFlashFixture, FlashColourPassesTheGainThroughWhenAeSaysSo) {
     bool passes;
   } cases[] = {
       {0, kOne, 0, 1, true},
-      {Q(3.5), Q(3.7), 1, 0, true},    // little flash in a bright scene
-      {Q(3.5), Q(3.8), 1, 0, false},   // 0.3 EV is too much
-      {Q(3.4), Q(3.5), 1, 0, false},   // ambient below BV 3.5
+      {Q(3.5), Q(3.7), 1, 0, true},   // little flash in a bright scene
+      {Q(3.5), Q(3.8), 1, 0, false},  // 0.3 EV is too much
+      {Q(3.4), Q(3.5), 1, 0, false},  // ambient below BV 3.5
       {Q(3.5), Q(3.7), 0, 0, false},
   };
   const AwbGain in{Q(1.8), kOne, Q(1.4)};
   for (const auto& c : cases) {
-    const AwbGain out = FlashColour({Q(2.0), kOne, Q(1.5)}, c.noFlash, c.preFlash, c.word10, c.word11);
+    const AwbGain out =
+        FlashColour({Q(2.0), kOne, Q(1.5)}, c.noFlash, c.preFlash, c.word10, c.word11);
     EXPECT_EQ(out == in, c.passes) << c.noFlash << " " << c.preFlash;
   }
 }
@@ -171,9 +172,9 @@ TEST_F(AwbFlashMatrix, DimPreFlashDesaturatesTheFlashMatrix) {
   const struct {
     int32_t preFlashBv, word12, chroma;
   } cases[] = {
-      {-kOne, 0, 62259},      // at and below -0.63: the chroma table's 0.95
-      {-kOne, kOne, 60293},   // 0.92 for AE word 12 of 1.0
-      {Q(2.5), 0, kOne},      // bright: the design matrix untouched
+      {-kOne, 0, 62259},     // at and below -0.63: the chroma table's 0.95
+      {-kOne, kOne, 60293},  // 0.92 for AE word 12 of 1.0
+      {Q(2.5), 0, kOne},     // bright: the design matrix untouched
   };
   for (const auto& c : cases) {
     SetBvs(0, c.preFlashBv);

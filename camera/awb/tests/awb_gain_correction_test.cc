@@ -1,8 +1,9 @@
 // Low-brightness, colour-temperature and preferred-colour corrections of the mixed gain.
+#include "awb_gain_correction.h"
+
 #include <gtest/gtest.h>
 
 #include "awb_design_data.h"
-#include "awb_gain_correction.h"
 #include "awb_gain_fixture.h"
 #include "awb_status.h"
 
@@ -84,7 +85,7 @@ TEST_F(AwbGainFixture, ColorTempCorrectionOnlyAround6250KelvinInDimLight) {
     int32_t kelvin;
     AwbGain out;
   } cases[] = {
-      {Q(2.0), 6250, {133038, kOne, 96828}},  // full strength: x 1.015, x 0.985
+      {Q(2.0), 6250, {133038, kOne, 96828}},   // full strength: x 1.015, x 0.985
       {Q(1.75), 6250, {132056, kOne, 97566}},  // half strength
       {Q(2.0), 6100, {132056, kOne, 97566}},   // half-way up the factor ramp
       {Q(2.0), 6000, kGain},                   // outside 6050-6450 K
@@ -107,13 +108,13 @@ TEST_F(AwbGainFixture, PreferredColorWarmsBrightScenesWithFewCountedBlocks) {
     int32_t count1, count2, count7, count8;
     AwbGain out;
   } cases[] = {
-      {Q(3.0), 60, 40, 0, 0, {133038, kOne, 95354}},  // k = 1.0: R +1.5 %, B -3 %
-      {Q(2.75), 60, 40, 0, 0, {132054, kOne, 96828}},  // k = 0.5
+      {Q(3.0), 60, 40, 0, 0, {133038, kOne, 95354}},      // k = 1.0: R +1.5 %, B -3 %
+      {Q(2.75), 60, 40, 0, 0, {132054, kOne, 96828}},     // k = 0.5
       {Q(3.0), 300, 45, 290, 65, {131318, kOne, 97935}},  // k = 0.5 x 0.5 x 0.5
-      {Q(2.0), 60, 40, 0, 0, kGain},                     // too dark
-      {Q(3.0), 400, 60, 0, 0, kGain},                    // 460 blocks in groups 1 and 2
-      {Q(3.0), 60, 40, 0, 120, kGain},                   // 120 blocks in group 8
-      {Q(3.0), 60, 40, 460, 0, kGain},                   // 460 blocks in group 7
+      {Q(2.0), 60, 40, 0, 0, kGain},                      // too dark
+      {Q(3.0), 400, 60, 0, 0, kGain},                     // 460 blocks in groups 1 and 2
+      {Q(3.0), 60, 40, 0, 120, kGain},                    // 120 blocks in group 8
+      {Q(3.0), 60, 40, 460, 0, kGain},                    // 460 blocks in group 7
   };
   for (const auto& c : cases) {
     SetBv(c.bv);

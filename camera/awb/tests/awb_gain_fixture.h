@@ -1,4 +1,4 @@
-// A created white-balance library with helpers to set the exposure, adjust gain and group statistics.
+// A created white-balance library with helpers for the exposure BV and the adjust gain.
 #ifndef CAMERA_AWB_TESTS_AWB_GAIN_FIXTURE_H
 #define CAMERA_AWB_TESTS_AWB_GAIN_FIXTURE_H
 

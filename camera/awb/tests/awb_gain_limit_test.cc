@@ -14,8 +14,8 @@ AwbGainLimitParam HandMadeLimits() {
   p.coefficient.count = 2;
   p.coefficient.points[0] = AwbPoint{0, 0};
   p.coefficient.points[1] = AwbPoint{kOne, kOne};
-  const AwbPoint pentagon[5] = {{Q(1.0), Q(3.0)}, {Q(3.0), Q(3.0)}, {Q(3.5), Q(1.0)},
-                                {Q(1.0), Q(1.0)}, {Q(0.5), Q(2.0)}};
+  const AwbPoint pentagon[5] = {
+      {Q(1.0), Q(3.0)}, {Q(3.0), Q(3.0)}, {Q(3.5), Q(1.0)}, {Q(1.0), Q(1.0)}, {Q(0.5), Q(2.0)}};
   for (int i = 0; i < 5; ++i) {
     p.pentagonP[i] = pentagon[i];
     p.pentagonQ[i] = AwbPoint{pentagon[i].x + kOne, pentagon[i].y};
@@ -97,11 +97,12 @@ TEST_F(AwbGainFixture, FirstBuildCoefficientsByPosition) {
   const struct {
     int32_t position, coefficient;
   } cases[] = {
-      {Q(-2.0), 0},       {Q(0.1), 9175},   // half-way from -0.8 to 1.0: 0.14
-      {Q(1.0), 18350},    {Q(4.2), 42896},  // 0.54 + 1.2 / 2.2 x 0.21
-      {Q(8.2), kOne},     {Q(10.0), kOne},
+      {Q(-2.0), 0},    {Q(0.1), 9175},   // half-way from -0.8 to 1.0: 0.14
+      {Q(1.0), 18350}, {Q(4.2), 42896},  // 0.54 + 1.2 / 2.2 x 0.21
+      {Q(8.2), kOne},  {Q(10.0), kOne},
   };
-  for (const auto& c : cases) EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(c.position), c.coefficient) << c.position;
+  for (const auto& c : cases)
+    EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(c.position), c.coefficient) << c.position;
 }
 
 TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
@@ -146,12 +147,10 @@ TEST(AwbGainLimitCross, LongDivisionReciprocalAndItsSaturation) {
     int crosses;
     int32_t x;
   } cases[] = {
-      {4, 1, 49152},  // 1/det = 2^30 exactly: 0.75
-      {3, 1, kOne},   // 0x55555555
-      {-3, 0, -kOne},
-      {2, 0, -98304},  // the quotient reaches the top bit: 0x80000000
-      {1, 0, -98304},
-      {-1, 0, -98304},  // the saturated value keeps its sign
+      {4, 1, 49152},                    // 1/det = 2^30 exactly: 0.75
+      {3, 1, kOne},                     // 0x55555555
+      {-3, 0, -kOne}, {2, 0, -98304},   // the quotient reaches the top bit: 0x80000000
+      {1, 0, -98304}, {-1, 0, -98304},  // the saturated value keeps its sign
   };
   for (const auto& c : cases) {
     const AwbLine other{c.a2, 0, -3};
@@ -189,12 +188,12 @@ TEST_F(AwbGainLimit, LowTemperatureLimitCompressesBlueAboveTheLimitOfItsType) {
     int32_t b;
     int32_t expected;
   } cases[] = {
-      {5, Q(4.0), Q(3.0)},     // 2.0 + 2.0 x 0.5
-      {6, Q(4.0), Q(2.125)},   // 1.5 + 2.5 x 0.25
-      {11, Q(4.0), Q(3.75)},   // 3.0 + 1.0 x 0.75
-      {0, Q(4.0), Q(3.75)},    // every other type
-      {5, Q(2.0), Q(2.0)},     // at the limit: unchanged
-      {6, Q(1.0), Q(1.0)},     // below: unchanged
+      {5, Q(4.0), Q(3.0)},    // 2.0 + 2.0 x 0.5
+      {6, Q(4.0), Q(2.125)},  // 1.5 + 2.5 x 0.25
+      {11, Q(4.0), Q(3.75)},  // 3.0 + 1.0 x 0.75
+      {0, Q(4.0), Q(3.75)},   // every other type
+      {5, Q(2.0), Q(2.0)},    // at the limit: unchanged
+      {6, Q(1.0), Q(1.0)},    // below: unchanged
   };
   for (const auto& c : cases) {
     AwbGain g{0x15555, 0x10101, c.b};

@@ -59,10 +59,12 @@ class AwbGroupFixture : public AwbGainFixture {
     p.defaultRCount = p.defaultBCount = 2;
     p.defaultRBv1 = p.defaultBBv1 = Q(4.0);
     p.defaultRBv2 = p.defaultBBv2 = Q(7.0);
-    const double base[11][3] = {{0, 0, 0},         {1.0, 1.0, 0.9}, {1.0, 1.0, 0.95}, {1.1, 1.0, 0.9},
-                                {1.05, 1.0, 0.95}, {1.2, 1.0, 0.8}, {1.4, 1.0, 0.6},  {0.8, 1.0, 0.7},
-                                {0.75, 1.0, 1.5},  {0, 0, 0},       {1.3, 1.0, 0.8}};
-    for (int g = 0; g < 11; ++g) p.baseGain[g] = AwbGain{Q(base[g][0]), Q(base[g][1]), Q(base[g][2])};
+    const double base[11][3] = {{0, 0, 0},       {1.0, 1.0, 0.9},   {1.0, 1.0, 0.95},
+                                {1.1, 1.0, 0.9}, {1.05, 1.0, 0.95}, {1.2, 1.0, 0.8},
+                                {1.4, 1.0, 0.6}, {0.8, 1.0, 0.7},   {0.75, 1.0, 1.5},
+                                {0, 0, 0},       {1.3, 1.0, 0.8}};
+    for (int g = 0; g < 11; ++g)
+      p.baseGain[g] = AwbGain{Q(base[g][0]), Q(base[g][1]), Q(base[g][2])};
     p.weight[2] = AwbTable<5>{2, {{0, Q(0.5)}, {Q(4.0), kOne}}};
     const AwbTable<5> byShare{2, {{0, kOne}, {kOne, Q(0.5)}}};
     const AwbTable<5> byBv{2, {{0, Q(0.8)}, {Q(10.0), Q(0.8)}}};
@@ -77,8 +79,11 @@ class AwbGroupFixture : public AwbGainFixture {
   static AwbGainLimitParam MakeWideLimits() {
     AwbGainLimitParam p{};
     p.coefficient = AwbTable<7>{1, {{0, 0}}};
-    const AwbPoint pentagon[5] = {
-        {Q(0.25), Q(8.0)}, {Q(8.0), Q(8.0)}, {Q(8.0), Q(0.25)}, {Q(0.25), Q(0.25)}, {Q(0.125), Q(4.0)}};
+    const AwbPoint pentagon[5] = {{Q(0.25), Q(8.0)},
+                                  {Q(8.0), Q(8.0)},
+                                  {Q(8.0), Q(0.25)},
+                                  {Q(0.25), Q(0.25)},
+                                  {Q(0.125), Q(4.0)}};
     for (int i = 0; i < 5; ++i) p.pentagonP[i] = p.pentagonQ[i] = pentagon[i];
     p.lowTemp5Limit = p.lowTemp6Limit = p.lowTempLimit = Q(8.0);
     p.lowTemp5Slope = p.lowTemp6Slope = p.lowTempSlope = kOne;

@@ -119,10 +119,10 @@ TEST_F(AwbGroupFixture, BaseGainsBlendedByTheMeanRatio) {
     int32_t ratio;  // per block: the mean ratio m
     AwbGain gain;
   } cases[] = {
-      {5, 0, {91750, kOne, 39321}},     // m = 0: base of group 6
-      {5, kOne, {78643, kOne, 52428}},  // m = 1.0: base of group 5
-      {4, 0, {52428, kOne, 45875}},     // m = 0: base of group 7
-      {4, kOne, {68812, kOne, 62259}},  // m = 1.0: base of group 4
+      {5, 0, {91750, kOne, 39321}},         // m = 0: base of group 6
+      {5, kOne, {78643, kOne, 52428}},      // m = 1.0: base of group 5
+      {4, 0, {52428, kOne, 45875}},         // m = 0: base of group 7
+      {4, kOne, {68812, kOne, 62259}},      // m = 1.0: base of group 4
       {3, kOne / 2, {68813, kOne, 62259}},  // toward 1.0: 1.1 x 0.5 + 0.5, 0.9 x 0.5 + 0.5
   };
   for (const auto& c : cases) {
@@ -179,16 +179,16 @@ TEST_F(AwbGroupFixture, GreenLimitFactorByAverageLuminanceAndSpeedLightRatio) {
   const struct {
     int32_t lum, slRatio, factor;
   } cases[] = {
-      {140, 0, kOne},          {125, 0, kOne / 2},        {100, 131072, 0},
-      {140, 97348, kOne},      {140, 131072, 49152},      {140, 300000, 36044},
-      {125, 169408, 21299},
+      {140, 0, kOne},       {125, 0, kOne / 2},   {100, 131072, 0},     {140, 97348, kOne},
+      {140, 131072, 49152}, {140, 300000, 36044}, {125, 169408, 21299},
   };
   for (const auto& c : cases) {
     AwbAeInfo ae{};
     ae.words[12] = c.slRatio;
     QmAwbSetAeInfo(&ae);
     QmAwbStatusSetTotalAverageLum(c.lum);
-    EXPECT_EQ(QmAwbStatsGetNeutralRatioSum_LimitPointRatio(), c.factor) << c.lum << " " << c.slRatio;
+    EXPECT_EQ(QmAwbStatsGetNeutralRatioSum_LimitPointRatio(), c.factor)
+        << c.lum << " " << c.slRatio;
   }
 }
 
@@ -229,8 +229,9 @@ TEST_F(AwbGroupFixture, WeightFromTheGroupTableTimesBvWeightTimesBlocks) {
 }
 
 TEST_F(AwbGroupFixture, TableCountsAreClampedToTheirCapacity) {
-  group_.weight[3] = AwbTable<5>{1000, {{0, Q(0.1)}, {kOne, Q(0.2)}, {2 * kOne, Q(0.3)},
-                                        {3 * kOne, Q(0.4)}, {4 * kOne, Q(0.5)}}};
+  group_.weight[3] = AwbTable<5>{
+      1000,
+      {{0, Q(0.1)}, {kOne, Q(0.2)}, {2 * kOne, Q(0.3)}, {3 * kOne, Q(0.4)}, {4 * kOne, Q(0.5)}}};
   group_.weight[4] = AwbTable<5>{1, {{7 * kOne, 3 * kOne}}};
   group_.defaultRCount = group_.defaultBCount = 1000;
   AddBlocks(3, 4, 100, 200, 150);
