@@ -28,6 +28,13 @@ TEST(AwbLifecycle, WorkMemoryBelowTheRecordsIsRefused) {
   EXPECT_EQ(h->work[20 + 9 * 4], 0xA5);  // nothing written
   EXPECT_EQ(QmAwbCreate(h->work, minimum, &unit, nullptr), 1);
   EXPECT_EQ(QmAwbCreate(nullptr, minimum, &unit, nullptr), 0);
+  // A refused creation leaves the instance on its first work memory.
+  auto other = NewHarness();
+  EXPECT_EQ(QmAwbCreate(other->work, minimum - 1, &unit, nullptr), 0);
+  void* info = nullptr;
+  uint32_t size = 0;
+  QmAwbGetAwbInfo(&info, &size);
+  EXPECT_EQ(info, h->work + 20);
 }
 
 TEST(AwbLifecycle, CreateInitialisesTheRecords) {
