@@ -62,7 +62,7 @@ bool PlainRun(const Libraries& libs, const Options& o, const Run& run, Image* im
 // The flash frame is the pre-flash frame too: both carry the same flash share.
 bool FlashRun(const Libraries& libs, const Options& o, const Run& run, Image* image, int row) {
   static Frame ambient, flash;
-  const SimLight* flashLight = FindLight("daylight:5500");
+  const SimLight* flashLight = FindLight("daylight:5500", o.camera);
   const LightMix mix{run.light, 1.0, flashLight, o.flashRatio};
   const double flashBv = run.bv + log2(1.0 + o.flashRatio);
   RenderFrame(*run.scene, SingleLight(*run.light), Q16(run.bv), &ambient);

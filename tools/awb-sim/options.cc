@@ -12,10 +12,11 @@ namespace {
 
 const char kUsage[] =
     "usage: awb-sim [--light KIND:KELVIN|F1..F12]... [--scene chart|foliage|portrait|interior|all]\n"
-    "               [--frames N] [--bv EV] [--capture] [--build a|b] [--awb LIB] [--accm LIB]\n"
-    "               [--flash RATIO] [--png FILE]\n"
+    "               [--frames N] [--bv EV] [--capture] [--build a|b] [--camera a|b]\n"
+    "               [--awb LIB] [--accm LIB] [--flash RATIO] [--png FILE]\n"
     "  KIND is planck (2300-7500 K) or daylight (4000-7500 K); --flash adds a flash still\n"
-    "  (a 5500 K flash RATIO times as bright as the light) after each run\n";
+    "  (a 5500 K flash RATIO times as bright as the light) after each run; --camera picks\n"
+    "  the modelled sensor (default: the build's own camera)\n";
 
 const char* DefaultLibrary(char build) {
 #if defined(AWB_B_SO)
@@ -40,15 +41,23 @@ void SetDefaults(Options* o) {
   o->accmPath = ACCM_SO;
 #endif
   o->sceneName = "chart";
+  o->camera = 'a';
   o->frames = 10;
   o->mode = AwbMode::kLiveView;
 }
 
 bool AddLight(Options* o, const char* spec) {
-  const SimLight* l = FindLight(spec);
-  if (l == nullptr) return Fail("unknown light", spec);
   if (o->lightCount == kMaxRuns) return Fail("too many lights", spec);
-  o->lights[o->lightCount++] = l;
+  o->lightSpecs[o->lightCount++] = spec;
+  return true;
+}
+
+// Lights are looked up once the camera is known.
+bool ResolveLights(Options* o) {
+  for (int i = 0; i < o->lightCount; ++i) {
+    o->lights[i] = FindLight(o->lightSpecs[i], o->camera);
+    if (o->lights[i] == nullptr) return Fail("unknown light", o->lightSpecs[i]);
+  }
   return true;
 }
 
@@ -66,6 +75,10 @@ bool ParseOne(Options* o, const char* flag, const char* value) {
   } else if (strcmp(flag, "--build") == 0) {
     o->awbPath = DefaultLibrary(value[0]);
     if (o->awbPath == nullptr || value[1] != '\0') return Fail("no such build", value);
+    o->camera = value[0];
+  } else if (strcmp(flag, "--camera") == 0) {
+    if ((value[0] != 'a' && value[0] != 'b') || value[1] != '\0') return Fail("no such camera", value);
+    o->camera = value[0];
   } else {
     return Fail("unknown option", flag);
   }
@@ -74,12 +87,12 @@ bool ParseOne(Options* o, const char* flag, const char* value) {
 
 }  // namespace
 
-const SimLight* FindLight(const char* spec) {
+const SimLight* FindLight(const char* spec, char camera) {
   const char* colon = strchr(spec, ':');
   const size_t kindLen = colon ? static_cast<size_t>(colon - spec) : strlen(spec);
   const int kelvin = colon ? atoi(colon + 1) : 0;
   const SimLight* best = nullptr;
-  for (const SimLight& l : kLights) {
+  for (const SimLight& l : camera == 'b' ? kLightsB : kLightsA) {
     if (strlen(l.kind) != kindLen || strncmp(l.kind, spec, kindLen) != 0) continue;
     if (best == nullptr || abs(l.kelvin - kelvin) < abs(best->kelvin - kelvin)) best = &l;
   }
@@ -112,7 +125,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   if (o->lightCount == 0) {
     for (const char* light : {"planck:2800", "daylight:6500", "F2"}) AddLight(o, light);
   }
-  return true;
+  return ResolveLights(o);
 }
 
 }  // namespace awbsim

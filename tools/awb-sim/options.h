@@ -13,6 +13,8 @@ struct Options {
   const char* awbPath;
   const char* accmPath;
   const char* pngPath;            // nullptr: no picture
+  char camera;                    // 'a' or 'b': whose sensor renders the scenes
+  const char* lightSpecs[kMaxRuns];
   const SimLight* lights[kMaxRuns];
   int lightCount;
   const char* sceneName;          // a scene or "all"
@@ -25,8 +27,9 @@ struct Options {
 
 // False with a message on stderr for a bad command line.
 bool ParseOptions(int argc, char** argv, Options* o);
-// The light named "KIND:KELVIN" (nearest tabulated temperature) or "F1" ... "F12".
-const SimLight* FindLight(const char* spec);
+// The light named "KIND:KELVIN" (nearest tabulated temperature) or "F1" ... "F12",
+// as camera 'a' or 'b' sees it.
+const SimLight* FindLight(const char* spec, char camera);
 // The brightness a scene under this light typically has.
 double DefaultBv(const SimLight& light);
 

@@ -1,5 +1,6 @@
-// Modelled sensor responses of the simulator's surfaces: generated, do not edit.
-// Regenerate: tools/camera-model/gen_scene_data.py > tools/awb-sim/scene_data.cc
+// Modelled sensor responses of the simulator's surfaces (camera of build a):
+// generated, do not edit. Regenerate:
+//   tools/camera-model/gen_scene_data.py > tools/awb-sim/scene_data.cc
 #include "scene_data.h"
 
 const char* const kSurfaceNames[kSurfaceCount] = {
@@ -87,7 +88,7 @@ const SurfaceTruth kSurfaceTruth[kSurfaceCount] = {
     {{100.000000f, 0.000000f, 0.000000f}, {0.999886f, 1.000114f, 0.999801f}},  // white
 };
 
-const SimLight kLights[kLightCount] = {
+const SimLight kLightsA[kLightCount] = {
     {"planck", 2300, {
         {0.117755f, 0.098485f, 0.023221f},
         {0.394956f, 0.342248f, 0.084181f},

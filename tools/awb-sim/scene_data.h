@@ -21,6 +21,8 @@ struct SimLight {
 
 extern const char* const kSurfaceNames[kSurfaceCount];
 extern const SurfaceTruth kSurfaceTruth[kSurfaceCount];
-extern const SimLight kLights[kLightCount];
+// The lights as the camera of each white-balance build sees them.
+extern const SimLight kLightsA[kLightCount];
+extern const SimLight kLightsB[kLightCount];
 
 #endif

@@ -17,11 +17,14 @@ import ccm
 import linalg
 import spectra
 
-# First build: base preset gain R, B and the colour-temperature table
-# (threshold in Q16 raw, kelvin) that the library quotes.
-PRESET_GAIN = (0x1DE48 / 65536.0, 0x16A84 / 65536.0)
-CT_TABLE = [(-22282, 7500), (-17694, 6500), (-6590, 5000), (4915, 4000),
-            (26513, 2800), (34078, 2300)]
+# Per build (camera module) of the white-balance library: the base preset gain
+# R, B and the colour-temperature table (threshold in Q16 raw, kelvin) it quotes.
+BUILDS = {
+    "a": ((0x1DE48 / 65536.0, 0x16A84 / 65536.0),
+          [(-22282, 7500), (-17694, 6500), (-6590, 5000), (4915, 4000), (26513, 2800), (34078, 2300)]),
+    "b": ((98108 / 65536.0, 93090 / 65536.0),
+          [(-20316, 7500), (-12451, 6500), (3276, 5000), (14417, 4000), (36044, 2800), (46530, 2300)]),
+}
 
 NOMINAL = [600.0, 35.0, 535.0, 40.0, 460.0, 30.0]
 
@@ -33,9 +36,9 @@ DIM_SHARE = 0.8
 IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
 
 
-def ct_of_axis(v):
+def ct_of_axis(v, build="a"):
     """Colour temperature of an axis value v = R/G - B/G, as the library's table maps it."""
-    pts = [(x / 65536.0, t) for x, t in CT_TABLE]
+    pts = [(x / 65536.0, t) for x, t in BUILDS[build][1]]
     if v < pts[0][0]:
         return pts[0][1]
     for (x0, t0), (x1, t1) in zip(pts, pts[1:]):
@@ -45,9 +48,10 @@ def ct_of_axis(v):
     return pts[-1][1]
 
 
-def reference_temperature():
+def reference_temperature(build="a"):
     """Temperature the library's own table gives the base preset gain."""
-    return ct_of_axis(1.0 / PRESET_GAIN[0] - 1.0 / PRESET_GAIN[1])
+    preset = BUILDS[build][0]
+    return ct_of_axis(1.0 / preset[0] - 1.0 / preset[1], build)
 
 
 def bands(params):
@@ -68,13 +72,15 @@ def raw(sens, light, reflectance):
 class Sensor:
     """Fitted sensitivities with the channel scales applied."""
 
-    def __init__(self, params):
+    def __init__(self, params, build="a"):
         self.params = list(params)
+        self.build = build
         unscaled = bands(params)
-        grey = spectra.natural_light(reference_temperature())
+        grey = spectra.natural_light(reference_temperature(build))
         r, g, b = raw(unscaled, grey, [1.0] * len(grey))
         # Grey under the reference light: G/R = preset R gain, G/B = preset B gain.
-        self.scale = (g / (r * PRESET_GAIN[0]), 1.0, g / (b * PRESET_GAIN[1]))
+        preset = BUILDS[build][0]
+        self.scale = (g / (r * preset[0]), 1.0, g / (b * preset[1]))
         self.sens = [[v * k for v in ch] for ch, k in zip(unscaled, self.scale)]
 
     def response(self, light, reflectance):
@@ -94,10 +100,10 @@ def _matrix_target():
     return [[e + (x - e) / DIM_SHARE for x, e in zip(r, er)] for r, er in zip(ccm_dim, eye)]
 
 
-def _cost(params, target):
-    s = Sensor(params)
+def _cost(params, target, build):
+    s = Sensor(params, build)
     err = sum(((s.grey_axis(spectra.natural_light(t)) - x / 65536.0) / 0.005) ** 2
-              for x, t in CT_TABLE)
+              for x, t in BUILDS[build][1])
     m = ccm.optimal(s, spectra.natural_light(MATRIX_KELVIN))
     err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
@@ -136,7 +142,8 @@ def _nelder_mead(f, x0, step=8.0, iters=600):
     return pts[i]
 
 
-def fit():
-    """The fitted sensor (deterministic: fixed start and iteration count)."""
+def fit(build="a"):
+    """The fitted sensor of a build's camera (deterministic: fixed start and iteration count)."""
     target = _matrix_target()
-    return Sensor([round(p, 3) for p in _nelder_mead(lambda p: _cost(p, target), NOMINAL)])
+    best = _nelder_mead(lambda p: _cost(p, target, build), NOMINAL)
+    return Sensor([round(p, 3) for p in best], build)
