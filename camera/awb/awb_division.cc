@@ -204,20 +204,23 @@ AWB_API int QmAwbDivisionSetup(void) {
   return 1;
 }
 
-AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
-  AwbGain preset;
-  QmAwbPGainGetPresetGain(&preset);
-  Block k{color->c0, color->c1, color->c2, QmAwbZoneGetNumber(), {r, g, b},
-          q16::Mul(r, preset.r), q16::Mul(b, preset.b), {0, 0, 0}, {0, 0, 0}};
+int32_t AwbDivideScaledBlock(const AwbScaledBlock& s) {
+  Block k{s.color.c0, s.color.c1, s.color.c2, QmAwbZoneGetNumber(), {s.rgb[0], s.rgb[1], s.rgb[2]},
+          s.pr, s.pb, {0, 0, 0}, {0, 0, 0}};
   if (k.zone == kAwbAchromaticZone) return DivideAchromatic(&k);
   return DivideChromatic(&k);
 }
 
+AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
+  AwbGain preset;
+  QmAwbPGainGetPresetGain(&preset);
+  AwbScaledBlock s = AwbScaleBlock(r, g, b, preset);
+  s.color = *color;  // the caller's triple, as given
+  return AwbDivideScaledBlock(s);
+}
+
 AWB_API int32_t QmAwbDivisionAssignBlock(const int32_t* rgb, const int32_t* groups,
                                          const int32_t* ratios) {
-  QmAwbStatusRGBSumAddition(groups[1], rgb, ratios[1]);
-  QmAwbStatusRGBSumAddition(groups[2], rgb, ratios[2]);
-  QmAwbStatusSetGroupRatio(QmAwbStatusGetBVRatio(0), groups[1]);
-  QmAwbStatusSetGroupRatio(QmAwbStatusGetBVRatio(1), groups[2]);
+  AwbStatusAssignBlock(rgb, groups[1], ratios[1], groups[2], ratios[2]);
   return (groups[0] << 16) | (groups[1] << 12) | (groups[2] << 8);
 }

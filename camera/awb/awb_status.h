@@ -50,5 +50,8 @@ AWB_API int32_t QmAwbStatusGetAwbCapture(void);
 
 // The kept record, for the library's own readers.
 AwbStatusInfo* AwbStatusRecord();
+// One divided block: its colour into groups g1 and g2 with their ratios, and
+// the frame's two BV weights into their ratio sums.
+void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_t g2, int32_t ratio2);
 
 #endif
