@@ -68,6 +68,26 @@ TEST(AwbModes, BvFilterFlagsAndResetSpeed) {
   }
 }
 
+// A second QmAwbCreate starts over: records reset, debug output off, filters re-armed.
+TEST(AwbModes, CreatingAgainStartsOver) {
+  auto h = NewHarness();
+  h->design.lpfLiveView.bvSwitch = 1;
+  awb_test::CreateUnscaled(h.get());
+  awb_test::SetGrid(h.get(), 2, 2, 100);
+  QmAwbSetDebugInfo(h->codes, nullptr);
+  awb_test::SetFrame(h.get(), 3 * kOne, 100);
+  QmAwbMainLiveView();
+  awb_test::CreateUnscaled(h.get());
+  EXPECT_EQ(QmAwbStatusGetDebugInfoFlag(), 0);
+  EXPECT_EQ(QmAwbStatusGetAwbCapture(), 0);
+  AwbGain gain;
+  QmAwbGetWbGain(&gain);
+  ExpectGain(gain, kOne, kOne, kOne);  // the (unit) preset gain
+  awb_test::SetFrame(h.get(), 5 * kOne, 100);
+  QmAwbMainLiveView();
+  EXPECT_EQ(QmAwbExposureGetBV(), 5 * kOne);  // the BV filter starts afresh
+}
+
 TEST(AwbModes, LiveViewMovieAndCaptureLeaveTheirMode) {
   auto h = NewHarness();
   awb_test::CreateUnscaled(h.get());
