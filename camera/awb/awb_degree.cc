@@ -16,7 +16,9 @@ int32_t Q(uint32_t a, uint32_t b) {
   return kArcTan[i > 64 ? 64 : i];
 }
 
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+uint32_t Magnitude(int32_t v) {
+  return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
 
 }  // namespace
 

@@ -191,7 +191,8 @@ AWB_API int QmAwbDivisionSetup(void) {
   gLevel[0] = Level(q16::WrapAdd(oBv, 0x10000) >> 16);
   gLevel[1] = Level(q16::WrapAdd(oBv, 0x18000) >> 16);
   gLevel[2] = Level(q16::WrapAdd(oBv, 0x8000) >> 16);
-  const int32_t frac = q16::WrapSub(oBv, static_cast<int32_t>(static_cast<uint32_t>(q16::WrapAdd(oBv, 0x8000)) & 0xFFFF0000u));
+  const int32_t frac = q16::WrapSub(
+      oBv, static_cast<int32_t>(static_cast<uint32_t>(q16::WrapAdd(oBv, 0x8000)) & 0xFFFF0000u));
   QmAwbStatusSetBVRatio(q16::WrapSub(0x8000, frac), 1);
   QmAwbStatusSetBVRatio(q16::WrapAdd(0x8000, frac), 0);
   gYd1 = Scaled(LookupFix(p.darkLumFactor, dBv), LookupInt(p.darkLum, bv));
@@ -205,8 +206,15 @@ AWB_API int QmAwbDivisionSetup(void) {
 }
 
 int32_t AwbDivideScaledBlock(const AwbScaledBlock& s) {
-  Block k{s.color.c0, s.color.c1, s.color.c2, QmAwbZoneGetNumber(), {s.rgb[0], s.rgb[1], s.rgb[2]},
-          s.pr, s.pb, {0, 0, 0}, {0, 0, 0}};
+  Block k{s.color.c0,
+          s.color.c1,
+          s.color.c2,
+          QmAwbZoneGetNumber(),
+          {s.rgb[0], s.rgb[1], s.rgb[2]},
+          s.pr,
+          s.pb,
+          {0, 0, 0},
+          {0, 0, 0}};
   if (k.zone == kAwbAchromaticZone) return DivideAchromatic(&k);
   return DivideChromatic(&k);
 }

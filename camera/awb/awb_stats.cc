@@ -131,6 +131,7 @@ AWB_API int QmAwbStatsCalculateAutoQuarter(const AwbGain*) {
 }
 
 AWB_API int QmAwbStatsCalculateAutoLiveview(const AwbGain* gain) {
-  if (gQuarterSwitch != nullptr && *gQuarterSwitch != 0) return QmAwbStatsCalculateAutoQuarter(gain);
+  if (gQuarterSwitch != nullptr && *gQuarterSwitch != 0)
+    return QmAwbStatsCalculateAutoQuarter(gain);
   return QmAwbStatsCalculateAuto(gain);
 }

@@ -51,7 +51,8 @@ int AddRatio(int32_t weight, int32_t group) {
 
 }  // namespace
 
-void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_t g2, int32_t ratio2) {
+void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_t g2,
+                          int32_t ratio2) {
   AddBlock(g1, rgb, ratio1);
   AddBlock(g2, rgb, ratio2);
   AddRatio(gStatus->bvRatio[0], g1);
@@ -182,7 +183,9 @@ AWB_API int32_t QmAwbStatusGetGroupCount_NGreen(int32_t group) {
   return 0;
 }
 
-AWB_API int QmAwbStatusSetGroupRatio(int32_t weight, int32_t group) { return AddRatio(weight, group); }
+AWB_API int QmAwbStatusSetGroupRatio(int32_t weight, int32_t group) {
+  return AddRatio(weight, group);
+}
 
 AWB_API int32_t QmAwbStatusGetGroupRatio(int32_t group) {
   if (!ValidGroup(group) || gStatus->groupRatioCount[group] == 0) return 0;

@@ -94,9 +94,9 @@ TEST(AwbSecondBuild, FoodModeFactors) {
     int32_t level;
     AwbGain out;
   } cases[] = {
-      {2, {2 * kOne, kOne, 0x18000}},   // 1.0 / 1.0: unchanged
-      {-4, {138936, kOne, 86507}},      // 1.06 / 0.88
-      {4, {128450, kOne, 102236}},      // 0.98 / 1.04
+      {2, {2 * kOne, kOne, 0x18000}},  // 1.0 / 1.0: unchanged
+      {-4, {138936, kOne, 86507}},     // 1.06 / 0.88
+      {4, {128450, kOne, 102236}},     // 0.98 / 1.04
   };
   for (const auto& c : cases) {
     AwbGain g{2 * kOne, kOne, 0x18000};

@@ -1,4 +1,5 @@
-// The first build's tuning tables: every fixed value in place, the derived degree map in step with the sectors.
+// The first build's tuning tables: every fixed value in place, the derived degree map in step with
+// the sectors.
 #include <gtest/gtest.h>
 
 #include "awb_lifecycle.h"
@@ -31,7 +32,7 @@ TEST(AwbTuning, PresetManualAndFilters) {
 }
 
 TEST(AwbTuning, ZonesAndDegreeMap) {
-  const int32_t sectors[9][2] = {{-17, 14},   {14, 51},    {51, 132},   {132, 160}, {160, 170},
+  const int32_t sectors[9][2] = {{-17, 14},  {14, 51},   {51, 132},  {132, 160}, {160, 170},
                                  {170, 177}, {177, 184}, {184, 194}, {194, -17}};
   for (int z = 0; z < 9; ++z) {
     EXPECT_EQ(D.zone.sector[z][0], sectors[z][0]);
