@@ -1,4 +1,5 @@
-// Which of the two builds of the library this is: the build system defines QMAWB_SECOND_BUILD as 0 or 1.
+// Which of the two builds of the library this is: the build system defines QMAWB_SECOND_BUILD as 0
+// or 1.
 #ifndef CAMERA_AWB_AWB_BUILD_H
 #define CAMERA_AWB_AWB_BUILD_H
 

@@ -191,7 +191,8 @@ AWB_API int QmAwbDivisionSetup(void) {
   gLevel[0] = Level(q16::WrapAdd(oBv, 0x10000) >> 16);
   gLevel[1] = Level(q16::WrapAdd(oBv, 0x18000) >> 16);
   gLevel[2] = Level(q16::WrapAdd(oBv, 0x8000) >> 16);
-  const int32_t frac = q16::WrapSub(oBv, static_cast<int32_t>(static_cast<uint32_t>(q16::WrapAdd(oBv, 0x8000)) & 0xFFFF0000u));
+  const int32_t frac = q16::WrapSub(
+      oBv, static_cast<int32_t>(static_cast<uint32_t>(q16::WrapAdd(oBv, 0x8000)) & 0xFFFF0000u));
   QmAwbStatusSetBVRatio(q16::WrapSub(0x8000, frac), 1);
   QmAwbStatusSetBVRatio(q16::WrapAdd(0x8000, frac), 0);
   gYd1 = Scaled(LookupFix(p.darkLumFactor, dBv), LookupInt(p.darkLum, bv));
@@ -204,20 +205,30 @@ AWB_API int QmAwbDivisionSetup(void) {
   return 1;
 }
 
-AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
-  AwbGain preset;
-  QmAwbPGainGetPresetGain(&preset);
-  Block k{color->c0, color->c1, color->c2, QmAwbZoneGetNumber(), {r, g, b},
-          q16::Mul(r, preset.r), q16::Mul(b, preset.b), {0, 0, 0}, {0, 0, 0}};
+int32_t AwbDivideScaledBlock(const AwbScaledBlock& s) {
+  Block k{s.color.c0,
+          s.color.c1,
+          s.color.c2,
+          QmAwbZoneGetNumber(),
+          {s.rgb[0], s.rgb[1], s.rgb[2]},
+          s.pr,
+          s.pb,
+          {0, 0, 0},
+          {0, 0, 0}};
   if (k.zone == kAwbAchromaticZone) return DivideAchromatic(&k);
   return DivideChromatic(&k);
 }
 
+AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
+  AwbGain preset;
+  QmAwbPGainGetPresetGain(&preset);
+  AwbScaledBlock s = AwbScaleBlock(r, g, b, preset);
+  s.color = *color;  // the caller's triple, as given
+  return AwbDivideScaledBlock(s);
+}
+
 AWB_API int32_t QmAwbDivisionAssignBlock(const int32_t* rgb, const int32_t* groups,
                                          const int32_t* ratios) {
-  QmAwbStatusRGBSumAddition(groups[1], rgb, ratios[1]);
-  QmAwbStatusRGBSumAddition(groups[2], rgb, ratios[2]);
-  QmAwbStatusSetGroupRatio(QmAwbStatusGetBVRatio(0), groups[1]);
-  QmAwbStatusSetGroupRatio(QmAwbStatusGetBVRatio(1), groups[2]);
+  AwbStatusAssignBlock(rgb, groups[1], ratios[1], groups[2], ratios[2]);
   return (groups[0] << 16) | (groups[1] << 12) | (groups[2] << 8);
 }

@@ -13,6 +13,9 @@ constexpr int32_t kAwbBandBright = 0;
 constexpr int32_t kAwbBandMiddle = 1;
 constexpr int32_t kAwbBandDark = 2;
 
+// QmAwbDivisionCalculate for a block already scaled by the preset gain.
+int32_t AwbDivideScaledBlock(const AwbScaledBlock& block);
+
 AWB_API int QmAwbDivisionInitialize(const AwbDivisionParam* param);
 AWB_API int QmAwbDivisionSetup(void);
 AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b);

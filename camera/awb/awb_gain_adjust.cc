@@ -1,4 +1,5 @@
-// Adjustments the camera stack applies to a fetched gain: food scenes and stabilised still captures.
+// Adjustments the camera stack applies to a fetched gain: food scenes and stabilised still
+// captures.
 #include "awb_build.h"
 #include "awb_exposure.h"
 #include "awb_modes.h"
@@ -21,7 +22,8 @@ constexpr FoodFactors kFoodFactorsFirst[9] = {{75366, 49807}, {72744, 53084}, {7
 constexpr FoodFactors kFoodFactorsSecond[9] = {{69468, 57671}, {68812, 58982}, {68157, 60293},
                                                {67502, 61603}, {66846, 62914}, {66191, 64225},
                                                {65536, 65536}, {64880, 66846}, {64225, 68157}};
-constexpr const FoodFactors* kFoodFactors = kAwbSecondBuild ? kFoodFactorsSecond : kFoodFactorsFirst;
+constexpr const FoodFactors* kFoodFactors =
+    kAwbSecondBuild ? kFoodFactorsSecond : kFoodFactorsFirst;
 
 constexpr AwbPoint kOisStrength[] = {{3800, 0x10000}, {4000, 0x10000}};
 constexpr AwbPoint kOisR[] = {{-557056, 0x10000}, {-491520, 0x10000}, {-229376, 0x10000},
@@ -32,7 +34,8 @@ constexpr AwbPoint kOisB[] = {{-557056, 0x10000}, {-491520, 0x10000}, {-229376, 
                               {-39321, 0x10000}};
 
 int32_t Toward(int32_t gain, int32_t factor, int32_t strength) {
-  return q16::Mul(gain, q16::WrapSub(q16::kOne, q16::Mul(q16::WrapSub(q16::kOne, factor), strength)));
+  return q16::Mul(gain,
+                  q16::WrapSub(q16::kOne, q16::Mul(q16::WrapSub(q16::kOne, factor), strength)));
 }
 
 }  // namespace

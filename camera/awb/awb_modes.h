@@ -1,4 +1,5 @@
-// Mode entry points of the camera stack, the automatic run, manual and custom gains, and the getters.
+// Mode entry points of the camera stack, the automatic run, manual and custom gains, and the
+// getters.
 #ifndef CAMERA_AWB_AWB_MODES_H
 #define CAMERA_AWB_AWB_MODES_H
 

@@ -11,7 +11,9 @@ int32_t Lookup(const AwbTable<N>& t, int32_t v) {
   return q16::LookupFix(v, t.points, q16::ClampCount(t.count, N));
 }
 
-int32_t LiveViewBv(const AwbExposureInfo& e) { return q16::WrapAdd(e.liveViewBv, e.liveViewDeltaBv); }
+int32_t LiveViewBv(const AwbExposureInfo& e) {
+  return q16::WrapAdd(e.liveViewBv, e.liveViewDeltaBv);
+}
 
 }  // namespace
 

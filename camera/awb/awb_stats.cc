@@ -13,10 +13,13 @@ const AwbStatistics* gStatistics;
 const int32_t* gQuarterSwitch;
 const AwbDivisionParam* gDivision;
 uint32_t gQuarterPhase;
+// The preset gain cannot change during a scan, so it is read once per scan.
+AwbGain gScanPreset;
 
 int32_t Integer(int32_t q16value) { return q16value >> 16; }
 
 void PrepareScan() {
+  QmAwbPGainGetPresetGain(&gScanPreset);
   QmAwbStatsUpdateExposure();
   QmAwbStatusGroupClear();
   QmAwbDivisionSetup();
@@ -24,13 +27,11 @@ void PrepareScan() {
 }
 
 int32_t DivideBlock(const AwbBlockStat& block, int32_t rgb[3]) {
-  rgb[0] = Integer(block.r);
-  rgb[1] = Integer(block.g);
-  rgb[2] = Integer(block.b);
-  AwbColor color;
-  QmAwbStatsConvertColor(&color, rgb[0], rgb[1], rgb[2]);
-  QmAwbZoneCalc(&color);
-  return QmAwbDivisionCalculate(&color, rgb[0], rgb[1], rgb[2]);
+  const AwbScaledBlock k =
+      AwbScaleBlock(Integer(block.r), Integer(block.g), Integer(block.b), gScanPreset);
+  for (int c = 0; c < 3; ++c) rgb[c] = k.rgb[c];
+  QmAwbZoneCalc(&k.color);
+  return AwbDivideScaledBlock(k);
 }
 
 void StoreAverageLum(const uint32_t sum[3], uint32_t n) {
@@ -76,16 +77,20 @@ AWB_API int QmAwbDivisionInitialize_to_Statistics(const AwbDivisionParam* param)
   return 1;
 }
 
+AwbScaledBlock AwbScaleBlock(int32_t r, int32_t g, int32_t b, const AwbGain& preset) {
+  AwbScaledBlock k{{r, g, b}, q16::Mul(r, preset.r), q16::Mul(b, preset.b), {0, 0, 0}};
+  const int32_t rb = q16::WrapAdd(k.pr, k.pb);
+  const int32_t g2 = q16::WrapMul(g, 2);
+  k.color.c0 = q16::WrapAdd(q16::WrapSub(g2, rb), 2) >> 2;
+  k.color.c1 = q16::WrapSub(k.pb, k.pr) >> 1;
+  k.color.c2 = q16::WrapAdd(q16::WrapAdd(rb, g2), 2) >> 2;
+  return k;
+}
+
 AWB_API int QmAwbStatsConvertColor(AwbColor* out, int32_t r, int32_t g, int32_t b) {
   AwbGain preset;
   QmAwbPGainGetPresetGain(&preset);
-  const int32_t pr = q16::Mul(r, preset.r);
-  const int32_t pb = q16::Mul(b, preset.b);
-  const int32_t rb = q16::WrapAdd(pr, pb);
-  const int32_t g2 = q16::WrapMul(g, 2);
-  out->c0 = q16::WrapAdd(q16::WrapSub(g2, rb), 2) >> 2;
-  out->c1 = q16::WrapSub(pb, pr) >> 1;
-  out->c2 = q16::WrapAdd(q16::WrapAdd(rb, g2), 2) >> 2;
+  *out = AwbScaleBlock(r, g, b, preset).color;
   return 1;
 }
 
@@ -126,6 +131,7 @@ AWB_API int QmAwbStatsCalculateAutoQuarter(const AwbGain*) {
 }
 
 AWB_API int QmAwbStatsCalculateAutoLiveview(const AwbGain* gain) {
-  if (gQuarterSwitch != nullptr && *gQuarterSwitch != 0) return QmAwbStatsCalculateAutoQuarter(gain);
+  if (gQuarterSwitch != nullptr && *gQuarterSwitch != 0)
+    return QmAwbStatsCalculateAutoQuarter(gain);
   return QmAwbStatsCalculateAuto(gain);
 }

@@ -15,6 +15,14 @@ struct AwbColor {
   int32_t c2;
 };
 
+// A block's preset-scaled red and blue and its colour triple.
+struct AwbScaledBlock {
+  int32_t rgb[3];
+  int32_t pr, pb;
+  AwbColor color;
+};
+AwbScaledBlock AwbScaleBlock(int32_t r, int32_t g, int32_t b, const AwbGain& preset);
+
 AWB_API int QmAwbStatsInitialize(const AwbStatistics* statistics, const int32_t* quarterSwitch);
 AWB_API int QmAwbDivisionInitialize_to_Statistics(const AwbDivisionParam* param);
 AWB_API int QmAwbStatsUpdateExposure(void);

@@ -33,7 +33,31 @@ void StoreNormalized(AwbGain* dst, const AwbGain* src) {
   q16::NormalizeGain(dst);
 }
 
+int AddBlock(int32_t group, const int32_t* rgb, int32_t ratio) {
+  if (!ValidGroup(group)) return 0;
+  for (int c = 0; c < 3; ++c) AddTo(&gStatus->groupSum[group][c], rgb[c]);
+  AddTo(&gStatus->neutralRatioSum[group], ratio);
+  AddTo(&gStatus->groupCount[group], 1);
+  if (ratio != 0 && (group == 1 || group == 2)) AddTo(&gStatus->skyCount[group - 1], 1);
+  return 1;
+}
+
+int AddRatio(int32_t weight, int32_t group) {
+  if (!ValidGroup(group)) return 0;
+  AddTo(&gStatus->groupRatioSum[group], weight);
+  AddTo(&gStatus->groupRatioCount[group], 1);
+  return 1;
+}
+
 }  // namespace
+
+void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_t g2,
+                          int32_t ratio2) {
+  AddBlock(g1, rgb, ratio1);
+  AddBlock(g2, rgb, ratio2);
+  AddRatio(gStatus->bvRatio[0], g1);
+  AddRatio(gStatus->bvRatio[1], g2);
+}
 
 AwbStatusInfo* AwbStatusRecord() { return gStatus; }
 
@@ -122,12 +146,7 @@ AWB_API int QmAwbStatusGetCandidate(AwbGain* out, int32_t index) {
 }
 
 AWB_API int QmAwbStatusRGBSumAddition(int32_t group, const int32_t* rgb, int32_t ratio) {
-  if (!ValidGroup(group)) return 0;
-  for (int c = 0; c < 3; ++c) AddTo(&gStatus->groupSum[group][c], rgb[c]);
-  AddTo(&gStatus->neutralRatioSum[group], ratio);
-  AddTo(&gStatus->groupCount[group], 1);
-  if (ratio != 0 && (group == 1 || group == 2)) AddTo(&gStatus->skyCount[group - 1], 1);
-  return 1;
+  return AddBlock(group, rgb, ratio);
 }
 
 AWB_API int QmAwbStatusNeutralGreenRatioSumAddition(int32_t group, int32_t ratio) {
@@ -165,10 +184,7 @@ AWB_API int32_t QmAwbStatusGetGroupCount_NGreen(int32_t group) {
 }
 
 AWB_API int QmAwbStatusSetGroupRatio(int32_t weight, int32_t group) {
-  if (!ValidGroup(group)) return 0;
-  AddTo(&gStatus->groupRatioSum[group], weight);
-  AddTo(&gStatus->groupRatioCount[group], 1);
-  return 1;
+  return AddRatio(weight, group);
 }
 
 AWB_API int32_t QmAwbStatusGetGroupRatio(int32_t group) {

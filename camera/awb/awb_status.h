@@ -1,4 +1,5 @@
-// Accessors and accumulators of the status record (gains, candidates, per-group sums, debug addresses).
+// Accessors and accumulators of the status record (gains, candidates, per-group sums, debug
+// addresses).
 #ifndef CAMERA_AWB_AWB_STATUS_H
 #define CAMERA_AWB_AWB_STATUS_H
 
@@ -50,5 +51,9 @@ AWB_API int32_t QmAwbStatusGetAwbCapture(void);
 
 // The kept record, for the library's own readers.
 AwbStatusInfo* AwbStatusRecord();
+// One divided block: its colour into groups g1 and g2 with their ratios, and
+// the frame's two BV weights into their ratio sums.
+void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_t g2,
+                          int32_t ratio2);
 
 #endif

@@ -5,13 +5,13 @@
 #include <stdint.h>
 
 struct AwbFlashDesignData {
-  int32_t weightFactor;      // P0
-  int32_t minFlashGain;      // P1, EV
-  int32_t bvLow, bvHigh;     // P2, P3
-  int32_t rHigh, rLow;       // P4, P5, times aR
-  int32_t bHigh, bLow;       // P6, P7, times aB
-  int32_t colorFactor[3];    // P8-P10
-  int32_t matrix[9];         // row-major
+  int32_t weightFactor;    // P0
+  int32_t minFlashGain;    // P1, EV
+  int32_t bvLow, bvHigh;   // P2, P3
+  int32_t rHigh, rLow;     // P4, P5, times aR
+  int32_t bHigh, bLow;     // P6, P7, times aB
+  int32_t colorFactor[3];  // P8-P10
+  int32_t matrix[9];       // row-major
 };
 
 struct AwbColorTempEntry {

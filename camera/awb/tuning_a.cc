@@ -1,4 +1,5 @@
-// Tuning tables of the first build (libqmawb_a): design data, flash design data, colour temperatures.
+// Tuning tables of the first build (libqmawb_a): design data, flash design data, colour
+// temperatures.
 #include "tuning_a_tables.h"
 
 using awb_tuning_a::MakeColorTempTable;
@@ -14,4 +15,5 @@ extern "C" VTX_EXPORT const AwbColorTempTable gstColorTempTable = MakeColorTempT
 // Evaluated here so that the tables are constant data, never built at load time.
 static_assert(MakeDesignData().preset.adjustGLow == 0xF333, "design table is a constant");
 static_assert(MakeFlashDesignData().colorFactor[0] == 66060, "flash table is a constant");
-static_assert(MakeColorTempTable().entry[5].kelvin == 2300, "colour-temperature table is a constant");
+static_assert(MakeColorTempTable().entry[5].kelvin == 2300,
+              "colour-temperature table is a constant");

@@ -1,9 +1,9 @@
 // Tuning tables of the first build (libqmawb_a) as constant expressions, so the
 // second build can start from them and change only what differs.
 //
-// Every value the design quotes is written here as quoted (raw Q16 where the
-// design gives the raw value, else truncated from the decimal). The values it
-// leaves to the camera module come from tuning_a_open_values.inc.
+// Values fixed for this camera module are written as given (raw Q16 where given
+// raw, else truncated from the decimal); the values chosen from the sensor
+// model come from tuning_a_open_values.inc.
 #ifndef CAMERA_AWB_TUNING_A_TABLES_H
 #define CAMERA_AWB_TUNING_A_TABLES_H
 
@@ -11,7 +11,6 @@
 #include "awb_tuning.h"
 
 namespace awb_tuning_a {
-
 
 #include "tuning_a_open_values.inc"
 
@@ -40,7 +39,7 @@ constexpr void FillManual(AwbDesignData* d) {
 }
 
 constexpr void FillZone(AwbZoneParam* z) {
-  constexpr int32_t kSectors[9][2] = {{-17, 14},   {14, 51},    {51, 132},   {132, 160}, {160, 170},
+  constexpr int32_t kSectors[9][2] = {{-17, 14},  {14, 51},   {51, 132},  {132, 160}, {160, 170},
                                       {170, 177}, {177, 184}, {184, 194}, {194, -17}};
   for (int s = 0; s < 9; ++s) {
     z->sector[s][0] = kSectors[s][0];
@@ -55,15 +54,18 @@ constexpr void FillZone(AwbZoneParam* z) {
 }
 
 constexpr void FillDivisionTables(AwbDivisionParam* p) {
-  p->middleLumFactor = AwbTable<4>{4, {{Q(-1.0), Q(0.75)}, {0, kOne}, {Q(1.0), Q(1.35)}, {Q(2.0), Q(1.7)}}};
+  p->middleLumFactor =
+      AwbTable<4>{4, {{Q(-1.0), Q(0.75)}, {0, kOne}, {Q(1.0), Q(1.35)}, {Q(2.0), Q(1.7)}}};
   p->middleLum = AwbTable<5>{3, {{Q(3.0), 135}, {Q(4.0), 175}, {Q(7.2), 500}}};
-  p->middleChromaFactor = AwbTable<4>{4, {{Q(-1.0), Q(0.5)}, {0, kOne}, {Q(1.0), Q(2.0)}, {Q(2.0), Q(4.0)}}};
+  p->middleChromaFactor =
+      AwbTable<4>{4, {{Q(-1.0), Q(0.5)}, {0, kOne}, {Q(1.0), Q(2.0)}, {Q(2.0), Q(4.0)}}};
   p->middleChroma = AwbTable<5>{3, {{Q(3.0), 75}, {Q(4.0), 155}, {Q(7.2), 375}}};
   p->middleSpan = Q(1.1);
   p->darkLumFactor = p->middleLumFactor;
   p->darkLum = AwbTable<4>{2, {{Q(5.0), 200}, {Q(10.2), 1000}}};
   p->darkSpan = Q(1.05);
-  p->skyStrength = AwbTable<4>{4, {{Q(4.8), 0}, {Q(5.8), Q(0.2)}, {Q(6.8), Q(0.28)}, {Q(7.8), Q(0.48)}}};
+  p->skyStrength =
+      AwbTable<4>{4, {{Q(4.8), 0}, {Q(5.8), Q(0.2)}, {Q(6.8), Q(0.28)}, {Q(7.8), Q(0.48)}}};
   p->skyLumLow = 175;
   p->skyLumHigh = 600;
   p->greenStrength = AwbTable<4>{2, {{Q(2.5), 0}, {Q(3.2), Q(0.5)}}};
@@ -122,14 +124,15 @@ constexpr void FillGroupMaps(AwbDivisionParam* p) {
   AwbFillLevels(p->darkMap[9], {AwbLevelRange{0, 11, 9}});
 }
 
-constexpr AwbTable<5> kPullBv = {5, {{Q(-2.8), Q(0.3)}, {Q(0.2), Q(0.6)}, {Q(2.2), Q(0.8)},
-                                     {Q(5.8), Q(0.9)}, {Q(7.8), kOne}}};
-constexpr AwbTable<5> kPullShare = {5, {{0, kOne}, {Q(0.3), Q(0.9)}, {Q(0.6), Q(0.7)},
-                                        {Q(0.8), Q(0.6)}, {kOne, Q(0.5)}}};
+constexpr AwbTable<5> kPullBv = {
+    5, {{Q(-2.8), Q(0.3)}, {Q(0.2), Q(0.6)}, {Q(2.2), Q(0.8)}, {Q(5.8), Q(0.9)}, {Q(7.8), kOne}}};
+constexpr AwbTable<5> kPullShare = {
+    5, {{0, kOne}, {Q(0.3), Q(0.9)}, {Q(0.6), Q(0.7)}, {Q(0.8), Q(0.6)}, {kOne, Q(0.5)}}};
 
 constexpr void FillGroupWeights(AwbGroupParam* p) {
   p->weight[0] = kOpenWeightGroup0;
-  p->weight[1] = AwbTable<5>{5, {{0, Q(0.7)}, {Q(2), Q(0.7)}, {Q(3), Q(0.75)}, {Q(5), kOne}, {Q(6), kOne}}};
+  p->weight[1] =
+      AwbTable<5>{5, {{0, Q(0.7)}, {Q(2), Q(0.7)}, {Q(3), Q(0.75)}, {Q(5), kOne}, {Q(6), kOne}}};
   p->weight[2] = AwbTable<5>{4, {{Q(1), kOne}, {Q(3), Q(0.95)}, {Q(5), Q(0.5)}, {Q(6), Q(0.5)}}};
   p->weight[3] = kOpenWeightGroup3;
   p->weight[4] = AwbTable<5>{2, {{Q(4), Q(0.17)}, {Q(5), Q(0.02)}}};
@@ -154,22 +157,32 @@ constexpr void FillGroup(AwbGroupParam* p) {
   p->defaultBBv2 = Q(7.0);
   constexpr double kPositions[9] = {4.2, 0.2, 5.2, 4.5, 1.8, 2.0, 7.2, 6.2, 4.2};
   for (int i = 0; i < 9; ++i) p->limitPosition[i] = Q(kPositions[i]);
-  constexpr AwbGain kBase[11] = {G(0, 0, 0),       G(1.0, 1.0, 0.99),  G(1.0, 1.0, 0.99),
+  constexpr AwbGain kBase[11] = {G(0, 0, 0),         G(1.0, 1.0, 0.99),   G(1.0, 1.0, 0.99),
                                  G(1.02, 1.0, 0.97), G(1.005, 1.0, 0.98), G(1.06, 1.0, 0.92),
                                  G(1.18, 1.0, 0.8),  G(0.85, 1.0, 0.75),  G(0.74, 1.0, 1.42),
-                                 G(0, 0, 0),        G(1.3, 1.0, 0.8)};
+                                 G(0, 0, 0),         G(1.3, 1.0, 0.8)};
   for (int g = 0; g < 11; ++g) p->baseGain[g] = kBase[g];
   FillGroupWeights(p);
   p->pullBv7 = p->pullBv8 = p->pullBv10 = kPullBv;
   p->pullShare7 = p->pullShare8 = p->pullShare10 = kPullShare;
   p->smallestShare = 327;
-  p->daylightMix = AwbTable<5>{5, {{Q(1.2), Q(0.01)}, {Q(3.2), Q(0.02)}, {Q(4.7), Q(0.1)},
-                                   {Q(5.0), Q(0.12)}, {Q(7.2), Q(0.15)}}};
+  p->daylightMix = AwbTable<5>{5,
+                               {{Q(1.2), Q(0.01)},
+                                {Q(3.2), Q(0.02)},
+                                {Q(4.7), Q(0.1)},
+                                {Q(5.0), Q(0.12)},
+                                {Q(7.2), Q(0.15)}}};
 }
 
 constexpr void FillGainLimit(AwbGainLimitParam* p) {
-  p->coefficient = AwbTable<7>{7, {{Q(-0.8), 0}, {Q(1.0), Q(0.28)}, {Q(2.0), Q(0.42)}, {Q(3.0), Q(0.54)},
-                                   {Q(5.2), Q(0.75)}, {Q(6.2), Q(0.85)}, {Q(8.2), kOne}}};
+  p->coefficient = AwbTable<7>{7,
+                               {{Q(-0.8), 0},
+                                {Q(1.0), Q(0.28)},
+                                {Q(2.0), Q(0.42)},
+                                {Q(3.0), Q(0.54)},
+                                {Q(5.2), Q(0.75)},
+                                {Q(6.2), Q(0.85)},
+                                {Q(8.2), kOne}}};
   constexpr double kQ[5][2] = {{1.45, 2.0}, {2.15, 1.65}, {2.35, 1.07}, {1.7, 1.25}, {1.55, 1.5}};
   constexpr double kP[5][2] = {{1.03, 2.74}, {2.25, 2.06}, {2.6, 0.9}, {1.62, 1.15}, {1.21, 1.7}};
   for (int i = 0; i < 5; ++i) {

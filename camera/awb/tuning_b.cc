@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kOne = 0x10000;
 
 constexpr void ChangeZones(AwbZoneParam* z) {
-  constexpr int32_t kSectors[9][2] = {{-17, 19},   {19, 45},    {45, 110},   {110, 152}, {152, 164},
+  constexpr int32_t kSectors[9][2] = {{-17, 19},  {19, 45},   {45, 110},  {110, 152}, {152, 164},
                                       {164, 174}, {174, 184}, {184, 194}, {194, -17}};
   for (int s = 0; s < 9; ++s) {
     z->sector[s][0] = kSectors[s][0];
@@ -80,4 +80,5 @@ extern "C" VTX_EXPORT const AwbColorTempTable gstColorTempTable = MakeColorTempT
 
 static_assert(MakeDesignDataB().preset.baseGain.r == 98108, "design table is a constant");
 static_assert(MakeFlashDesignDataB().colorFactor[0] == 66322, "flash table is a constant");
-static_assert(MakeColorTempTableB().entry[0].threshold == -20316, "colour-temperature table is a constant");
+static_assert(MakeColorTempTableB().entry[0].threshold == -20316,
+              "colour-temperature table is a constant");

@@ -66,7 +66,11 @@ void LiveViewFrame(benchmark::State& state) {
   }
   state.SetLabel(state.range(0) ? "quarter scan" : "full scan");
 }
-BENCHMARK(LiveViewFrame)->Args({0, kWidth, kHeight})->Args({1, kWidth, kHeight})->Args({0, 16, 16})->Args({1, 16, 16});
+BENCHMARK(LiveViewFrame)
+    ->Args({0, kWidth, kHeight})
+    ->Args({1, kWidth, kHeight})
+    ->Args({0, 16, 16})
+    ->Args({1, 16, 16});
 
 void QuarterScan(benchmark::State& state) {
   std::unique_ptr<Frame> f = MakeFrame(true);

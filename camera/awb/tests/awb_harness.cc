@@ -11,7 +11,7 @@ namespace awb_test {
 namespace {
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kWide = 40 << 16;  // a BV beyond every table point
-}
+}  // namespace
 
 std::unique_ptr<Harness> NewHarness() {
   std::unique_ptr<Harness> h(new Harness());
@@ -51,7 +51,8 @@ void SetGrid(Harness* h, int width, int height, int32_t v) {
   h->stats.height = height;
   SetWindow(h, 0, 0, width - 1, height - 1);
   h->stats.blocks = AwbAddressOf(h->blocks);
-  for (int i = 0; i < width * height; ++i) h->blocks[i] = AwbBlockStat{v * 65536, v * 65536, v * 65536, 0};
+  for (int i = 0; i < width * height; ++i)
+    h->blocks[i] = AwbBlockStat{v * 65536, v * 65536, v * 65536, 0};
 }
 
 void SetBlock(Harness* h, int column, int row, int32_t r, int32_t g, int32_t b) {

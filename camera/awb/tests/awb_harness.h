@@ -1,4 +1,5 @@
-// Test harness of the white-balance library: work memory, a design table copy, a block grid and AE record.
+// Test harness of the white-balance library: work memory, a design table copy, a block grid and AE
+// record.
 #ifndef CAMERA_AWB_TESTS_AWB_HARNESS_H
 #define CAMERA_AWB_TESTS_AWB_HARNESS_H
 

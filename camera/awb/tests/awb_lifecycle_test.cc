@@ -16,8 +16,6 @@ using awb_test::Harness;
 using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 
-
-
 TEST(AwbLifecycle, WorkMemoryBelowTheRecordsIsRefused) {
   auto h = NewHarness();
   // 712 bytes in a 32-bit process; the two widened addresses add 8 on a 64-bit host.
@@ -28,6 +26,13 @@ TEST(AwbLifecycle, WorkMemoryBelowTheRecordsIsRefused) {
   EXPECT_EQ(h->work[20 + 9 * 4], 0xA5);  // nothing written
   EXPECT_EQ(QmAwbCreate(h->work, minimum, &unit, nullptr), 1);
   EXPECT_EQ(QmAwbCreate(nullptr, minimum, &unit, nullptr), 0);
+  // A refused creation leaves the instance on its first work memory.
+  auto other = NewHarness();
+  EXPECT_EQ(QmAwbCreate(other->work, minimum - 1, &unit, nullptr), 0);
+  void* info = nullptr;
+  uint32_t size = 0;
+  QmAwbGetAwbInfo(&info, &size);
+  EXPECT_EQ(info, h->work + 20);
 }
 
 TEST(AwbLifecycle, CreateInitialisesTheRecords) {
@@ -84,9 +89,9 @@ TEST(AwbLifecycle, AdjustGainLimitsAreExclusive) {
     AwbGain adjust;
     int accepted;
   } cases[] = {
-      {{0x14000, kOne, 0xC000}, 1},   {{0x8000, kOne, kOne}, 0},  {{0x18000, kOne, kOne}, 0},
-      {{kOne, 0xF333, kOne}, 0},       {{kOne, 0xF334, kOne}, 1},     {{kOne, 0x10CCC, kOne}, 0},
-      {{kOne, kOne, 0x8001}, 1},       {{kOne, kOne, 0x17FFF}, 1},    {{kOne, kOne, 0x18000}, 0},
+      {{0x14000, kOne, 0xC000}, 1}, {{0x8000, kOne, kOne}, 0},  {{0x18000, kOne, kOne}, 0},
+      {{kOne, 0xF333, kOne}, 0},    {{kOne, 0xF334, kOne}, 1},  {{kOne, 0x10CCC, kOne}, 0},
+      {{kOne, kOne, 0x8001}, 1},    {{kOne, kOne, 0x17FFF}, 1}, {{kOne, kOne, 0x18000}, 0},
   };
   for (const auto& c : cases) {
     auto h = NewHarness();

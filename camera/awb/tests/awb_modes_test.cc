@@ -18,8 +18,6 @@ using awb_test::Harness;
 using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 
-
-
 TEST(AwbSmoothing, GainStepOfTheFirstBuildSpeeds) {
   const AwbGain one{kOne, kOne, kOne};
   QmAwbLPFInitializeGain(&gstAwbDesignData.lpfLiveView, &one);
@@ -68,6 +66,26 @@ TEST(AwbModes, BvFilterFlagsAndResetSpeed) {
   }
 }
 
+// A second QmAwbCreate starts over: records reset, debug output off, filters re-armed.
+TEST(AwbModes, CreatingAgainStartsOver) {
+  auto h = NewHarness();
+  h->design.lpfLiveView.bvSwitch = 1;
+  awb_test::CreateUnscaled(h.get());
+  awb_test::SetGrid(h.get(), 2, 2, 100);
+  QmAwbSetDebugInfo(h->codes, nullptr);
+  awb_test::SetFrame(h.get(), 3 * kOne, 100);
+  QmAwbMainLiveView();
+  awb_test::CreateUnscaled(h.get());
+  EXPECT_EQ(QmAwbStatusGetDebugInfoFlag(), 0);
+  EXPECT_EQ(QmAwbStatusGetAwbCapture(), 0);
+  AwbGain gain;
+  QmAwbGetWbGain(&gain);
+  ExpectGain(gain, kOne, kOne, kOne);  // the (unit) preset gain
+  awb_test::SetFrame(h.get(), 5 * kOne, 100);
+  QmAwbMainLiveView();
+  EXPECT_EQ(QmAwbExposureGetBV(), 5 * kOne);  // the BV filter starts afresh
+}
+
 TEST(AwbModes, LiveViewMovieAndCaptureLeaveTheirMode) {
   auto h = NewHarness();
   awb_test::CreateUnscaled(h.get());
@@ -105,9 +123,9 @@ TEST(AwbModes, SwitchingModesRestartsTheGainFilter) {
     int (*mode)();
     int32_t r, b;
     bool restarts;
-  } frames[] = {{QmAwbMainLiveView, 110, 140, true},  {QmAwbMainMovie, 95, 170, true},
-                {QmAwbMainLiveView, 95, 170, true},   {QmAwbMainLiveView, 110, 140, false},
-                {QmAwbMainMovie, 110, 140, true},     {QmAwbMainMovie, 95, 170, false}};
+  } frames[] = {{QmAwbMainLiveView, 110, 140, true}, {QmAwbMainMovie, 95, 170, true},
+                {QmAwbMainLiveView, 95, 170, true},  {QmAwbMainLiveView, 110, 140, false},
+                {QmAwbMainMovie, 110, 140, true},    {QmAwbMainMovie, 95, 170, false}};
   // Each restart meets a scene other than the one its mode's filter last saw.
   AwbGain first{0, 0, 0};
   for (const auto& f : frames) {
@@ -140,7 +158,8 @@ TEST(AwbModes, DebugRecordOfAnAutomaticRun) {
   QmAwbSetDebugInfo(h->codes, &debug);
   QmAwbMainCapture();
   const AwbStatusInfo* s = reinterpret_cast<const AwbStatusInfo*>(h->work + 88);
-  for (int i = 0; i < 17; ++i) ExpectGain(debug.candidate[i], s->candidate[i].r, s->candidate[i].g, s->candidate[i].b);
+  for (int i = 0; i < 17; ++i)
+    ExpectGain(debug.candidate[i], s->candidate[i].r, s->candidate[i].g, s->candidate[i].b);
   EXPECT_EQ(debug.neutralRatioSum12[1], s->neutralRatioSum[2]);
   EXPECT_EQ(debug.greenCorrection[0], s->neutralRatioSum[7]);
   EXPECT_EQ(debug.neutralGreenCount[1], s->neutralGreenCount[1]);
@@ -158,12 +177,12 @@ TEST(AwbManual, TablesAdjustGainAndCustomSlots) {
     int32_t type, light;
     AwbGain candidate;
   } cases[] = {
-      {0, 3, {0x26666, kOne, 80791}},            // (2.0, 1.0, 1.541) x adjust
-      {1, 2, {0x13333, kOne, 0xCCCC}},           // (1, 1, 1) x adjust
-      {2, 1, {3 * kOne, 0x18000, 2 * kOne}},     // the custom slot as stored
-      {5, 0, {98304, kOne, 122209}},             // any other type: table 0
-      {0, 10, {kOne, kOne, kOne}},               // beyond the table: neutral
-      {2, 4, {kOne, kOne, kOne}},                // beyond the slots: neutral
+      {0, 3, {0x26666, kOne, 80791}},         // (2.0, 1.0, 1.541) x adjust
+      {1, 2, {0x13333, kOne, 0xCCCC}},        // (1, 1, 1) x adjust
+      {2, 1, {3 * kOne, 0x18000, 2 * kOne}},  // the custom slot as stored
+      {5, 0, {98304, kOne, 122209}},          // any other type: table 0
+      {0, 10, {kOne, kOne, kOne}},            // beyond the table: neutral
+      {2, 4, {kOne, kOne, kOne}},             // beyond the slots: neutral
   };
   for (const auto& c : cases) {
     auto h = NewHarness();
@@ -231,10 +250,8 @@ TEST(AwbAdjustments, FoodMode) {
     AwbGain out;
   } cases[] = {
       {5000, 2, {126484, kOne, 104202}},  // 2 x 0.965, 1.5 x 1.06
-      {5000, -4, {150732, kOne, 74711}},
-      {2300, 2, {2 * kOne, kOne, 0x18000}},
-      {7500, 2, {2 * kOne, kOne, 0x18000}},
-      {5000, 5, {2 * kOne, kOne, 0x18000}},
+      {5000, -4, {150732, kOne, 74711}},    {2300, 2, {2 * kOne, kOne, 0x18000}},
+      {7500, 2, {2 * kOne, kOne, 0x18000}}, {5000, 5, {2 * kOne, kOne, 0x18000}},
       {2301, 0, {133692, kOne, 94371}},
   };
   for (const auto& c : cases) {

@@ -34,7 +34,9 @@ struct Lcg {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   }
-  int32_t Range(int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+  int32_t Range(int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(Next() % static_cast<uint32_t>(hi - lo + 1));
+  }
 };
 
 // A scene under one light: patches of varied reflectance tinted by the light's
@@ -49,7 +51,8 @@ void FillFrame(Replay* r, Lcg* rng, int frame) {
     const int32_t g = level * reflect / 100;
     const int32_t red = g * (lightR + tintR) / 1000, blue = g * (lightB + tintB) / 1000;
     const int32_t fraction = rng->Range(0, 0xFFFF);
-    r->blocks[i] = AwbBlockStat{(red << 16) | fraction, (g << 16) | fraction, (blue << 16) | fraction, 0};
+    r->blocks[i] =
+        AwbBlockStat{(red << 16) | fraction, (g << 16) | fraction, (blue << 16) | fraction, 0};
   }
   if (frame % 7 == 3) r->blocks[5] = AwbBlockStat{0x7FFF0000, 0x7FFFFFFF, 0x7FFF0000, 0};
 }
@@ -84,15 +87,21 @@ uint64_t HashRecords(const Replay& r, uint64_t h) {
 
 void RunMode(int frame) {
   switch (frame % 8) {
-    case 5: QmAwbMainMovie(); break;
-    case 6: QmAwbMainCapture(); break;
+    case 5:
+      QmAwbMainMovie();
+      break;
+    case 6:
+      QmAwbMainCapture();
+      break;
     case 7: {
       AwbConfig config{frame % 3, frame % 4, {0, 0, 0}};
       QmAwbSetConfig(&config);
       QmAwbMainManual();
       break;
     }
-    default: QmAwbMainLiveView(); break;
+    default:
+      QmAwbMainLiveView();
+      break;
   }
   if (frame % 13 == 12) QmAwbResetSpeed();
   if (frame % 17 == 9) QmAwbMainCustom();

@@ -15,7 +15,7 @@ using awb_test::Harness;
 constexpr int32_t kOne = 0x10000;
 const AwbDesignData& D = gstAwbDesignData;
 
-TEST(AwbSecondBuild, VersionsAndQuotedTuning) {
+TEST(AwbSecondBuild, VersionsAndFixedTuning) {
   EXPECT_EQ(static_cast<uint32_t>(QmAwbGetTuningVersion()), 0x5C3A0815u);
   EXPECT_EQ(QmAwbVersion(), 768);
   EXPECT_EQ(D.preset.baseGain.r, 98108);
@@ -94,9 +94,9 @@ TEST(AwbSecondBuild, FoodModeFactors) {
     int32_t level;
     AwbGain out;
   } cases[] = {
-      {2, {2 * kOne, kOne, 0x18000}},   // 1.0 / 1.0: unchanged
-      {-4, {138936, kOne, 86507}},      // 1.06 / 0.88
-      {4, {128450, kOne, 102236}},      // 0.98 / 1.04
+      {2, {2 * kOne, kOne, 0x18000}},  // 1.0 / 1.0: unchanged
+      {-4, {138936, kOne, 86507}},     // 1.06 / 0.88
+      {4, {128450, kOne, 102236}},     // 0.98 / 1.04
   };
   for (const auto& c : cases) {
     AwbGain g{2 * kOne, kOne, 0x18000};

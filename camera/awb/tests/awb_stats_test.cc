@@ -17,21 +17,20 @@ using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kLimit = 32 << 16;
 
-
 TEST(AwbExposureUpdate, DeltaBvAgainstTheAeTarget) {
   const struct {
     int32_t g[4];
     uint32_t aeTarget;
     int32_t deltaBv;
   } cases[] = {
-      {{200, 200, 200, 200}, 100, 65535},    // log10(2) / 0.30103 falls just short of 1.0
+      {{200, 200, 200, 200}, 100, 65535},  // log10(2) / 0.30103 falls just short of 1.0
       {{50, 50, 50, 50}, 100, -65535},
-      {{100, 100, 100, 103}, 100, 0},        // mean 100 (integer division)
-      {{0, 0, 0, 0}, 100, 0},                // no light at all
-      {{1, 1, 1, 0}, 100, -kLimit},          // mean below one unit: log of 0, clamped
-      {{100, 100, 100, 100}, 0, kLimit},     // no AE target: clamped
-      {{1, 0, 0, 0}, 0, 0},                  // 0 / 0: no usable ratio
-      {{-1, -1, -1, -1}, 1, 1966079},        // negative parts wrap: mean 2^30, 30 EV
+      {{100, 100, 100, 103}, 100, 0},     // mean 100 (integer division)
+      {{0, 0, 0, 0}, 100, 0},             // no light at all
+      {{1, 1, 1, 0}, 100, -kLimit},       // mean below one unit: log of 0, clamped
+      {{100, 100, 100, 100}, 0, kLimit},  // no AE target: clamped
+      {{1, 0, 0, 0}, 0, 0},               // 0 / 0: no usable ratio
+      {{-1, -1, -1, -1}, 1, 1966079},     // negative parts wrap: mean 2^30, 30 EV
   };
   for (const auto& c : cases) {
     auto h = NewHarness();
@@ -140,12 +139,9 @@ TEST(AwbDivision, LevelsAndBvRatios) {
     int l0, l1, l2;
     int32_t ratio0, ratio1;
   } cases[] = {
-      {3 * kOne, 7, 7, 8, 0x8000, 0x8000},
-      {0x36666, 7, 7, 8, 0xE666, 0x199A},
-      {0xA8000, 0, 0, 0, 0, 0x10000},
-      {-39321, 11, 11, 11, 58983, 6553},
-      {-0x8000, 11, 10, 11, 0, 0x10000},
-      {0x40000 + 0x3333, 6, 6, 7, 0xB333, 0x4CCD},
+      {3 * kOne, 7, 7, 8, 0x8000, 0x8000}, {0x36666, 7, 7, 8, 0xE666, 0x199A},
+      {0xA8000, 0, 0, 0, 0, 0x10000},      {-39321, 11, 11, 11, 58983, 6553},
+      {-0x8000, 11, 10, 11, 0, 0x10000},   {0x40000 + 0x3333, 6, 6, 7, 0xB333, 0x4CCD},
   };
   for (const auto& c : cases) {
     auto h = NewHarness();
@@ -186,10 +182,10 @@ TEST(AwbDivision, AchromaticBandsByLuminance) {
     int32_t v;
     int32_t code;
   } cases[] = {
-      {951, (9 << 16) | (9 << 12) | (9 << 8) | (9 << 4)},      // bright: group 9 (discarded)
-      {950, 0x11191},                                          // at the high value: middle
-      {20, 0x11191},                                           // at the low value: middle
-      {19, (9 << 16) | (9 << 12) | (9 << 8) | (9 << 4) | 2},   // dark
+      {951, (9 << 16) | (9 << 12) | (9 << 8) | (9 << 4)},     // bright: group 9 (discarded)
+      {950, 0x11191},                                         // at the high value: middle
+      {20, 0x11191},                                          // at the low value: middle
+      {19, (9 << 16) | (9 << 12) | (9 << 8) | (9 << 4) | 2},  // dark
   };
   for (const auto& c : cases) {
     auto h = NewHarness();
@@ -213,9 +209,9 @@ TEST(AwbDivision, BrightBlockInsideTheMarginCountsInBothBands) {
   awb_test::UseFlatThresholds(&h->design, 64, 128);
   awb_test::CreateUnscaled(h.get());
   awb_test::SetGrid(h.get(), 2, 1, 0);
-  awb_test::SetBlock(h.get(), 0, 0, 5, 505, 1005);    // Y 505: 1 % above 500
-  awb_test::SetBlock(h.get(), 1, 0, 20, 520, 1020);   // Y 520: 4 % above, bright only
-  awb_test::SetFrame(h.get(), 3 * kOne, 512);  // mean G: delta BV 0
+  awb_test::SetBlock(h.get(), 0, 0, 5, 505, 1005);   // Y 505: 1 % above 500
+  awb_test::SetBlock(h.get(), 1, 0, 20, 520, 1020);  // Y 520: 4 % above, bright only
+  awb_test::SetFrame(h.get(), 3 * kOne, 512);        // mean G: delta BV 0
   QmAwbSetDebugInfo(h->codes, nullptr);
   QmAwbStatsCalculateAuto(nullptr);
   EXPECT_EQ(h->codes[0], 0x22201);
@@ -242,7 +238,8 @@ TEST(AwbDivision, ZoneEightSectorIsUnwrapped) {
   QmAwbSetDebugInfo(h->codes, nullptr);
   QmAwbStatsCalculateAuto(nullptr);
   EXPECT_EQ(QmAwbZoneGetDegree(), -20);
-  // Y 1130 in both: bright (bright map of zone 8 at level 7: group 9) for the first, middle for the second.
+  // Y 1130 in both: bright (bright map of zone 8 at level 7: group 9) for the first, middle for the
+  // second.
   EXPECT_EQ(h->codes[0], 0x99980);
   EXPECT_EQ(h->codes[1], 0x99981);
 }

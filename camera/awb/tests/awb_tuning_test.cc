@@ -1,4 +1,5 @@
-// The first build's tuning tables: every quoted value in place, the derived degree map in step with the sectors.
+// The first build's tuning tables: every fixed value in place, the derived degree map in step with
+// the sectors.
 #include <gtest/gtest.h>
 
 #include "awb_lifecycle.h"
@@ -31,7 +32,7 @@ TEST(AwbTuning, PresetManualAndFilters) {
 }
 
 TEST(AwbTuning, ZonesAndDegreeMap) {
-  const int32_t sectors[9][2] = {{-17, 14},   {14, 51},    {51, 132},   {132, 160}, {160, 170},
+  const int32_t sectors[9][2] = {{-17, 14},  {14, 51},   {51, 132},  {132, 160}, {160, 170},
                                  {170, 177}, {177, 184}, {184, 194}, {194, -17}};
   for (int z = 0; z < 9; ++z) {
     EXPECT_EQ(D.zone.sector[z][0], sectors[z][0]);
@@ -47,7 +48,7 @@ TEST(AwbTuning, ZonesAndDegreeMap) {
   EXPECT_EQ(D.zone.boxScale.points[0].x, -0x20000);
   EXPECT_EQ(D.zone.boxScale.points[0].y, 128);
   EXPECT_EQ(D.zone.boxScale.points[1].y, 256);
-  // Quoted end points of the box bounds.
+  // Fixed end points of the box bounds.
   const AwbTable<5>* bounds[4] = {&D.zone.boxBlueLow, &D.zone.boxBlueHigh, &D.zone.boxGreenLow,
                                   &D.zone.boxGreenHigh};
   const int32_t ends[4][2] = {{-6, -7}, {8, 10}, {-4, -3}, {2, 6}};

@@ -27,9 +27,9 @@ TEST(Q16Arith, DocumentedExamples) {
 }
 
 TEST(Q16Arith, MultiplyMatchesWideReference) {
-  const int32_t v[] = {0,       1,          -1,         0x8000,     -0x8000,   0x10000,
-                       -0x10000, 0x1DE48,   -0x16A84,   0x7FFFFFFF, INT32_MIN, 0x12345678,
-                       -0x7654321, 0xFFFF, 0x10001,   123456789,  -987654321};
+  const int32_t v[] = {0,          1,       -1,       0x8000,     -0x8000,   0x10000,
+                       -0x10000,   0x1DE48, -0x16A84, 0x7FFFFFFF, INT32_MIN, 0x12345678,
+                       -0x7654321, 0xFFFF,  0x10001,  123456789,  -987654321};
   for (int32_t a : v)
     for (int32_t b : v) EXPECT_EQ(q16::Mul(a, b), MulReference(a, b)) << a << " * " << b;
 }
@@ -49,9 +49,10 @@ TEST(Q16Arith, MultiplyIsTheRoundedProductWhereItFits) {
 TEST(Q16Arith, DivisionIsCloseToTheWideQuotient) {
   const struct {
     int32_t a, b;
-  } cases[] = {{0x10000, 3},      {0x10000, 0x30000}, {-0x50000, 0x20000}, {0x1DE48, -0x16A84},
-               {1000 << 16, 7 << 16},   {12345, 100},       {0x7FFF0000, 0x7FFF0000}, {0x10000, 0x7FFFFFFF},
-               {-0x10000, -0x18000}};
+  } cases[] = {
+      {0x10000, 3},          {0x10000, 0x30000}, {-0x50000, 0x20000},      {0x1DE48, -0x16A84},
+      {1000 << 16, 7 << 16}, {12345, 100},       {0x7FFF0000, 0x7FFF0000}, {0x10000, 0x7FFFFFFF},
+      {-0x10000, -0x18000}};
   for (const auto& c : cases) {
     const int64_t exact = (static_cast<int64_t>(c.a) * 65536) / c.b;
     const int64_t got = q16::Div(c.a, c.b);
