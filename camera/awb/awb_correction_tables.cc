@@ -16,17 +16,12 @@ constexpr AwbPoint kPreferGroup12[] = {{230, kOne}, {460, 0}};
 constexpr AwbPoint kPreferGroup8[] = {{10, kOne}, {120, 0}};
 constexpr AwbPoint kPreferGroup7[] = {{120, kOne}, {460, 0}};
 
-template <int N>
-constexpr AwbConstTable Table(const AwbPoint (&p)[N]) {
-  return AwbConstTable{p, N};
-}
-
 }  // namespace
 
-const AwbConstTable kAwbCtCorrectionR = Table(kCtR);
-const AwbConstTable kAwbCtCorrectionB = Table(kCtB);
-const AwbConstTable kAwbCtCorrectionStrength = Table(kCtStrength);
-const AwbConstTable kAwbPreferStrength = Table(kPreferBv);
-const AwbConstTable kAwbPreferGroup12Count = Table(kPreferGroup12);
-const AwbConstTable kAwbPreferGroup8Count = Table(kPreferGroup8);
-const AwbConstTable kAwbPreferGroup7Count = Table(kPreferGroup7);
+const AwbConstTable kAwbCtCorrectionR = AwbTableOf(kCtR);
+const AwbConstTable kAwbCtCorrectionB = AwbTableOf(kCtB);
+const AwbConstTable kAwbCtCorrectionStrength = AwbTableOf(kCtStrength);
+const AwbConstTable kAwbPreferStrength = AwbTableOf(kPreferBv);
+const AwbConstTable kAwbPreferGroup12Count = AwbTableOf(kPreferGroup12);
+const AwbConstTable kAwbPreferGroup8Count = AwbTableOf(kPreferGroup8);
+const AwbConstTable kAwbPreferGroup7Count = AwbTableOf(kPreferGroup7);

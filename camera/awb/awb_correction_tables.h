@@ -13,6 +13,12 @@ struct AwbConstTable {
   int count;
 };
 
+// The table of a constant point array.
+template <int N>
+constexpr AwbConstTable AwbTableOf(const AwbPoint (&p)[N]) {
+  return AwbConstTable{p, N};
+}
+
 // Fixed lookup of v in a constant table.
 inline int32_t AwbConstLookup(int32_t v, const AwbConstTable& t) {
   return q16::LookupFix(v, t.points, t.count);

@@ -9,10 +9,10 @@ constexpr uint16_t kArcTan[65] = {
     19, 20, 21, 21, 22, 23, 23, 24, 25, 26, 27, 27, 28, 29, 29, 30, 31, 31, 32, 33, 33, 34,
     34, 35, 36, 36, 37, 38, 38, 39, 39, 39, 40, 41, 41, 42, 42, 43, 43, 43, 44, 44, 45};
 
-// Degrees of atan(a / b) for 0 < a <= b. Done in 64 bits so large colour
-// values cannot overflow; the quotient is at most 64.
+// Degrees of atan(a / b) for 0 < a <= b; the quotient is at most 64. Colour
+// values too large for the 32-bit form take the (slower) 64-bit one.
 int32_t Q(uint32_t a, uint32_t b) {
-  const uint64_t i = (64ull * a + (b >> 1)) / b;
+  const uint64_t i = b < (1u << 25) ? (64u * a + (b >> 1)) / b : (64ull * a + (b >> 1)) / b;
   return kArcTan[i > 64 ? 64 : i];
 }
 

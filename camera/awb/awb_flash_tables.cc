@@ -9,11 +9,6 @@ constexpr int32_t kOne = 0x10000;
 constexpr int32_t kRing = 63569;
 constexpr int32_t kInner = 64225;
 
-template <int N>
-constexpr AwbConstTable Table(const AwbPoint (&p)[N]) {
-  return AwbConstTable{p, N};
-}
-
 // BV -5.0 -> 1.0, 5.0 -> 0.
 constexpr AwbPoint kAmbient[] = {{-5 * kOne, kOne}, {5 * kOne, 0}};
 
@@ -49,16 +44,16 @@ constexpr AwbPoint kGreyTracking[] = {{-3 * kOne, kOne}, {3 * kOne, 0}};
 
 }  // namespace
 
-const AwbConstTable kAwbFlashAmbientStrength = Table(kAmbient);
-const AwbConstTable kAwbFlashAxisR = Table(kAxisR);
-const AwbConstTable kAwbFlashAxisB = Table(kAxisB);
-const AwbConstTable kAwbFlashAxisE = Table(kAxisE);
-const AwbConstTable kAwbFlashAxisF = Table(kAxisF);
-const AwbConstTable kAwbFlashDarkAmbient = Table(kDarkAmbient);
-const AwbConstTable kAwbFlashFinalR = Table(kFinalR);
-const AwbConstTable kAwbFlashFinalB = Table(kFinalB);
-const AwbConstTable kAwbFlashMatrixChroma = Table(kMatrixChroma);
-const AwbConstTable kAwbFlashGreyTracking = Table(kGreyTracking);
+const AwbConstTable kAwbFlashAmbientStrength = AwbTableOf(kAmbient);
+const AwbConstTable kAwbFlashAxisR = AwbTableOf(kAxisR);
+const AwbConstTable kAwbFlashAxisB = AwbTableOf(kAxisB);
+const AwbConstTable kAwbFlashAxisE = AwbTableOf(kAxisE);
+const AwbConstTable kAwbFlashAxisF = AwbTableOf(kAxisF);
+const AwbConstTable kAwbFlashDarkAmbient = AwbTableOf(kDarkAmbient);
+const AwbConstTable kAwbFlashFinalR = AwbTableOf(kFinalR);
+const AwbConstTable kAwbFlashFinalB = AwbTableOf(kFinalB);
+const AwbConstTable kAwbFlashMatrixChroma = AwbTableOf(kMatrixChroma);
+const AwbConstTable kAwbFlashGreyTracking = AwbTableOf(kGreyTracking);
 
 // 0.97 on the outer ring, 0.98 inside it, 1.0 on the central 2 x 2.
 const int32_t kAwbFlashCentreMask[8][8] = {

@@ -1,4 +1,4 @@
-// Preset gain: the design's reference-light gain scaled by the unit's adjust gain.
+// Preset gain: the design table's reference-light gain scaled by the unit's adjust gain.
 #include "awb_preset_gain.h"
 
 #include "awb_gain_correction.h"

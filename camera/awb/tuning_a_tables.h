@@ -1,9 +1,9 @@
 // Tuning tables of the first build (libqmawb_a) as constant expressions, so the
 // second build can start from them and change only what differs.
 //
-// Every value the design quotes is written here as quoted (raw Q16 where the
-// design gives the raw value, else truncated from the decimal). The values it
-// leaves to the camera module come from tuning_a_open_values.inc.
+// Values fixed for this camera module are written as given (raw Q16 where given
+// raw, else truncated from the decimal); the values chosen from the sensor
+// model come from tuning_a_open_values.inc.
 #ifndef CAMERA_AWB_TUNING_A_TABLES_H
 #define CAMERA_AWB_TUNING_A_TABLES_H
 

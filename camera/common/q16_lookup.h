@@ -15,22 +15,30 @@ inline int FindSegment(int32_t v, const AwbPoint* p, int n) {
   return i;
 }
 
-inline int32_t LookupInt(int32_t v, const AwbPoint* p, int n) {
+// The search both lookups share; `interpolate` works on the segment (a, b) that holds v.
+template <typename Interpolate>
+inline int32_t Lookup(int32_t v, const AwbPoint* p, int n, Interpolate interpolate) {
   if (v <= p[0].x) return p[0].y;
   const int i = FindSegment(v, p, n);
   if (i >= n) return n >= 2 ? p[n - 1].y : 0;
   if (p[i].x == p[i - 1].x) return p[i - 1].y;
-  const int32_t num = WrapMul(WrapSub(v, p[i - 1].x), WrapSub(p[i].y, p[i - 1].y));
-  return WrapAdd(p[i - 1].y, WrapDiv(num, WrapSub(p[i].x, p[i - 1].x)));
+  return interpolate(p[i - 1], p[i]);
 }
 
+// Integer form: truncating integer interpolation.
+inline int32_t LookupInt(int32_t v, const AwbPoint* p, int n) {
+  return Lookup(v, p, n, [v](const AwbPoint& a, const AwbPoint& b) {
+    const int32_t num = WrapMul(WrapSub(v, a.x), WrapSub(b.y, a.y));
+    return WrapAdd(a.y, WrapDiv(num, WrapSub(b.x, a.x)));
+  });
+}
+
+// Fixed form: the fraction through the segment by FixDiv, the step by FixMul.
 inline int32_t LookupFix(int32_t v, const AwbPoint* p, int n) {
-  if (v <= p[0].x) return p[0].y;
-  const int i = FindSegment(v, p, n);
-  if (i >= n) return n >= 2 ? p[n - 1].y : 0;
-  if (p[i].x == p[i - 1].x) return p[i - 1].y;
-  const int32_t t = Div(WrapSub(v, p[i - 1].x), WrapSub(p[i].x, p[i - 1].x));
-  return WrapAdd(p[i - 1].y, Mul(WrapSub(p[i].y, p[i - 1].y), t));
+  return Lookup(v, p, n, [v](const AwbPoint& a, const AwbPoint& b) {
+    const int32_t t = Div(WrapSub(v, a.x), WrapSub(b.x, a.x));
+    return WrapAdd(a.y, Mul(WrapSub(b.y, a.y), t));
+  });
 }
 
 // A count read from a table, kept within the table's capacity.

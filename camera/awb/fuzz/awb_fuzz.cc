@@ -10,26 +10,12 @@
 #include "awb_modes.h"
 #include "awb_stats.h"
 #include "awb_status.h"
+#include "fuzz_input.h"
 
 namespace {
 
 constexpr int kMaxWidth = 64;
 constexpr int kMaxHeight = 48;
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  int32_t Word() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(Byte()) << (8 * i);
-    return static_cast<int32_t>(v);
-  }
-};
 
 alignas(8) uint8_t gWork[1024];
 AwbBlockStat gBlocks[kMaxWidth * kMaxHeight];

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the white-balance fuzzer with clang and runs it for SECONDS (default 60).
+# Builds the white-balance fuzzers (both builds) with clang and runs them for SECONDS together (default 60).
 # Usage: camera/awb/fuzz/run-fuzz.sh [SECONDS] [BUILD_DIR]
 set -eu
 seconds=${1:-60}
@@ -18,4 +18,11 @@ mkdir -p "$corpus"
 printf '\010\006\000\000\000\000\100\000\000\000\100\000\000\000\100\000' > "$corpus/seed-grey"
 printf '\020\020\001\000\000\000\060\000\000\000\100\000\000\000\200\000\000\000\003\000' > "$corpus/seed-tint"
 printf '\004\004\002\000\000\000\001\000\000\000\001\000\000\000\000\000\377\377\377\377' > "$corpus/seed-dark"
-"$build/awb_fuzz" -artifact_prefix="$build/" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 "$corpus"
+# A third of the time each: the entry points of both builds, then the group,
+# correction and flash steps on a corpus of their own.
+third=$(( (seconds + 2) / 3 ))
+for fuzzer in awb_fuzz awb_b_fuzz; do
+  "$build/$fuzzer" -artifact_prefix="$build/$fuzzer-" -max_total_time="$third" -max_len=16384 -print_final_stats=1 "$corpus"
+done
+mkdir -p "$build/gain-corpus"
+"$build/awb_gain_fuzz" -artifact_prefix="$build/awb_gain_fuzz-" -max_total_time="$third" -max_len=8192 -print_final_stats=1 "$build/gain-corpus"

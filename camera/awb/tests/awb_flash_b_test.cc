@@ -6,12 +6,6 @@
 
 namespace {
 
-void ExpectMatrix(const int32_t* expected) {
-  int32_t m[9];
-  VTX_Get_Flash_CCM(m);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], expected[i]) << i;
-}
-
 TEST_F(AwbFlashFixture, PreFlashLikeTheAmbientStillRunsTheWholeComputation) {
   SetBvs(4 * kOne, 4 * kOne);
   preFlash_.words[9] = 1;  // AE asks for the capture gain without the flash colour
@@ -26,7 +20,7 @@ TEST_F(AwbFlashFixture, PreFlashLikeTheAmbientStillRunsTheWholeComputation) {
   ASSERT_EQ(g.g, kOne);
   EXPECT_EQ(out, g);
   EXPECT_NE(out, (AwbGain{Q(2.0), kOne, Q(1.5)}));  // not the ambient gain
-  ExpectMatrix(noFlashMatrix_);                     // weight 1.0 on the ambient matrix
+  ExpectFlashMatrix(noFlashMatrix_);                     // weight 1.0 on the ambient matrix
 }
 
 TEST_F(AwbFlashFixture, CaptureBvIsThePreFlashBvClamped) {
@@ -57,15 +51,9 @@ TEST_F(AwbFlashFixture, FlashColourWithTheFourPointTablesAndNoEarlyReturn) {
       {{Q(2.0), kOne, Q(1.5)}, -6 * kOne, -5 * kOne, {119173, kOne, 82933}},
       {{Q(1.3), kOne, Q(2.2)}, kOne, Q(1.5), {135562, kOne, 74411}},
   };
+  // Words 10 and 11 set: the first build would pass the gain through; this one does not read them.
   for (const auto& c : cases) {
-    VTX_QmAwbSetAwbGain_NoFlash(&c.ambient);
-    SetBvs(c.noFlash, c.preFlash);
-    preFlash_.words[10] = 1;
-    preFlash_.words[11] = 1;  // words the first build reads; this one does not
-    const AwbGain in{Q(1.8), kOne, Q(1.4)};
-    AwbGain out;
-    VTX_CalculateAWBGainWithWeight(0, 0, &in, &out);
-    EXPECT_EQ(out, c.out) << c.ambient;
+    EXPECT_EQ(FlashColour(c.ambient, c.noFlash, c.preFlash, 1, 1), c.out) << c.ambient;
   }
 }
 
@@ -77,7 +65,7 @@ TEST_F(AwbFlashFixture, FlashMatrixIsTheWeightedSumWithoutChromaStep) {
     expected[i] = q16::WrapAdd(q16::Mul(noFlashMatrix_[i], 21845),
                                q16::Mul(gstFlashAwbDesignData.matrix[i], 43691));
   }
-  ExpectMatrix(expected);
+  ExpectFlashMatrix(expected);
 }
 
 }  // namespace

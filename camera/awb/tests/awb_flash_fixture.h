@@ -51,6 +51,26 @@ class AwbFlashFixture : public ::testing::Test {
     VTX_QmAwbSetAeInfo_for_PreFlash(&preFlash_);
   }
 
+  // The flash colour of the gain (1.8, 1.0, 1.4) for an ambient gain, BVs and
+  // pre-flash AE words 10 and 11.
+  AwbGain FlashColour(const AwbGain& ambient, int32_t noFlash, int32_t preFlash,
+                      int32_t word10 = 0, int32_t word11 = 0) {
+    VTX_QmAwbSetAwbGain_NoFlash(&ambient);
+    SetBvs(noFlash, preFlash);
+    preFlash_.words[10] = word10;
+    preFlash_.words[11] = word11;
+    const AwbGain in{Q(1.8), kOne, Q(1.4)};
+    AwbGain out;
+    EXPECT_EQ(VTX_CalculateAWBGainWithWeight(0, 0, &in, &out), 1);
+    return out;
+  }
+
+  static void ExpectFlashMatrix(const int32_t* expected) {
+    int32_t m[9];
+    VTX_Get_Flash_CCM(m);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], expected[i]) << i;
+  }
+
   AwbGain CaptureGain() {
     AwbGain g;
     QmAwbGetWbGain(&g);

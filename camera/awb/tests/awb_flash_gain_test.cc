@@ -6,12 +6,6 @@
 
 namespace {
 
-void ExpectMatrix(const int32_t* expected) {
-  int32_t m[9];
-  VTX_Get_Flash_CCM(m);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], expected[i]) << i;
-}
-
 TEST_F(AwbFlashFixture, TooLittleFlashReturnsTheAmbientResults) {
   const AwbGain ambient{Q(2.0), kOne, Q(1.5)};
   for (int32_t gainEv : {2621, 0, -kOne}) {  // 0.04 EV, none, darker
@@ -19,7 +13,7 @@ TEST_F(AwbFlashFixture, TooLittleFlashReturnsTheAmbientResults) {
     AwbGain out{};
     EXPECT_EQ(VTX_Get_Flash_AWB_Gain(&out), 1);
     EXPECT_EQ(out, ambient) << gainEv;
-    ExpectMatrix(noFlashMatrix_);
+    ExpectFlashMatrix(noFlashMatrix_);
   }
 }
 
@@ -28,7 +22,7 @@ TEST_F(AwbFlashFixture, WithoutAPreFlashRecordTheAmbientResultsStand) {
   AwbGain out{};
   EXPECT_EQ(VTX_Get_Flash_AWB_Gain(&out), 1);
   EXPECT_EQ(out, (AwbGain{Q(2.0), kOne, Q(1.5)}));
-  ExpectMatrix(noFlashMatrix_);
+  ExpectFlashMatrix(noFlashMatrix_);
 }
 
 TEST_F(AwbFlashFixture, CaptureRunOnTheFlashFrameGivesTheGainWhenAeSaysFlashAddsNothing) {
@@ -51,7 +45,7 @@ TEST_F(AwbFlashFixture, CaptureRunOnTheFlashFrameGivesTheGainWhenAeSaysFlashAdds
     expected[i] = q16::WrapAdd(q16::Mul(noFlashMatrix_[i], 21845),
                                q16::Mul(gstFlashAwbDesignData.matrix[i], 43691));
   }
-  ExpectMatrix(expected);
+  ExpectFlashMatrix(expected);
 }
 
 TEST_F(AwbFlashFixture, CaptureBvIsThePreFlashBvWithinTheDesignBounds) {

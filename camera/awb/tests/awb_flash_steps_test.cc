@@ -117,12 +117,7 @@ TEST_F(AwbFlashFixture, FlashColourAlongTheAmbientAxis) {
       {{Q(1.3), kOne, Q(2.2)}, kOne, Q(1.5), {139141, kOne, 75950}},
   };
   for (const auto& c : cases) {
-    VTX_QmAwbSetAwbGain_NoFlash(&c.ambient);
-    SetBvs(c.noFlash, c.preFlash);
-    const AwbGain in{Q(1.8), kOne, Q(1.4)};
-    AwbGain out;
-    EXPECT_EQ(VTX_CalculateAWBGainWithWeight(0, 0, &in, &out), 1);
-    EXPECT_EQ(out, c.out) << c.ambient;
+    EXPECT_EQ(FlashColour(c.ambient, c.noFlash, c.preFlash), c.out) << c.ambient;
   }
 }
 
@@ -139,11 +134,7 @@ TEST_F(AwbFlashFixture, FlashColourPassesTheGainThroughWhenAeSaysSo) {
   };
   const AwbGain in{Q(1.8), kOne, Q(1.4)};
   for (const auto& c : cases) {
-    SetBvs(c.noFlash, c.preFlash);
-    preFlash_.words[10] = c.word10;
-    preFlash_.words[11] = c.word11;
-    AwbGain out;
-    VTX_CalculateAWBGainWithWeight(0, 0, &in, &out);
+    const AwbGain out = FlashColour({Q(2.0), kOne, Q(1.5)}, c.noFlash, c.preFlash, c.word10, c.word11);
     EXPECT_EQ(out == in, c.passes) << c.noFlash << " " << c.preFlash;
   }
 }

@@ -1,6 +1,7 @@
 // Test harness of the white-balance library.
 #include "awb_harness.h"
 
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include "awb_lifecycle.h"
@@ -10,6 +11,18 @@ namespace awb_test {
 namespace {
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kWide = 40 << 16;  // a BV beyond every table point
+}
+
+std::unique_ptr<Harness> NewHarness() {
+  std::unique_ptr<Harness> h(new Harness());
+  h->design = gstAwbDesignData;
+  return h;
+}
+
+void ExpectGain(const AwbGain& gain, int32_t r, int32_t g, int32_t b) {
+  EXPECT_EQ(gain.r, r);
+  EXPECT_EQ(gain.g, g);
+  EXPECT_EQ(gain.b, b);
 }
 
 int CreateWithAdjust(Harness* h, AwbGain adjust) {

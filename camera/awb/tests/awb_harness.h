@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "awb_design_data.h"
 #include "awb_records.h"
 #include "awb_statistics.h"
@@ -20,6 +22,11 @@ struct Harness {
   AwbAeInfo ae;
   int32_t codes[kMaxBlocks];
 };
+
+// A zeroed harness whose design copy is the built-in table.
+std::unique_ptr<Harness> NewHarness();
+// Expects the gain to be exactly (r, g, b).
+void ExpectGain(const AwbGain& gain, int32_t r, int32_t g, int32_t b);
 
 // QmAwbCreate with a neutral adjust gain, then the library re-initialised on
 // `h->design` (a copy of gstAwbDesignData the test may change first) with a

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include <memory>
-
 #include "awb_exposure.h"
 #include "awb_fixed_point.h"
 #include "awb_harness.h"
@@ -13,20 +11,12 @@
 
 namespace {
 
+using awb_test::ExpectGain;
 using awb_test::Harness;
+using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 
-std::unique_ptr<Harness> NewHarness() {
-  std::unique_ptr<Harness> h(new Harness());
-  h->design = gstAwbDesignData;
-  return h;
-}
 
-void ExpectGain(const AwbGain& g, int32_t r, int32_t gg, int32_t b) {
-  EXPECT_EQ(g.r, r);
-  EXPECT_EQ(g.g, gg);
-  EXPECT_EQ(g.b, b);
-}
 
 TEST(AwbLifecycle, WorkMemoryBelowTheRecordsIsRefused) {
   auto h = NewHarness();
@@ -38,6 +28,13 @@ TEST(AwbLifecycle, WorkMemoryBelowTheRecordsIsRefused) {
   EXPECT_EQ(h->work[20 + 9 * 4], 0xA5);  // nothing written
   EXPECT_EQ(QmAwbCreate(h->work, minimum, &unit, nullptr), 1);
   EXPECT_EQ(QmAwbCreate(nullptr, minimum, &unit, nullptr), 0);
+  // A refused creation leaves the instance on its first work memory.
+  auto other = NewHarness();
+  EXPECT_EQ(QmAwbCreate(other->work, minimum - 1, &unit, nullptr), 0);
+  void* info = nullptr;
+  uint32_t size = 0;
+  QmAwbGetAwbInfo(&info, &size);
+  EXPECT_EQ(info, h->work + 20);
 }
 
 TEST(AwbLifecycle, CreateInitialisesTheRecords) {

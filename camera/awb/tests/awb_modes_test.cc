@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include <memory>
-
 #include "awb_exposure.h"
 #include "awb_fixed_point.h"
 #include "awb_harness.h"
@@ -15,20 +13,12 @@
 
 namespace {
 
+using awb_test::ExpectGain;
 using awb_test::Harness;
+using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 
-std::unique_ptr<Harness> NewHarness() {
-  std::unique_ptr<Harness> h(new Harness());
-  h->design = gstAwbDesignData;
-  return h;
-}
 
-void ExpectGain(const AwbGain& g, int32_t r, int32_t gg, int32_t b) {
-  EXPECT_EQ(g.r, r);
-  EXPECT_EQ(g.g, gg);
-  EXPECT_EQ(g.b, b);
-}
 
 TEST(AwbSmoothing, GainStepOfTheFirstBuildSpeeds) {
   const AwbGain one{kOne, kOne, kOne};
@@ -100,6 +90,46 @@ TEST(AwbModes, LiveViewMovieAndCaptureLeaveTheirMode) {
   EXPECT_GT(kelvin, 0);
 }
 
+// Live view, movie, live view: each switch restarts the gain filter from the
+// first gain of the new mode; staying in a mode smooths.
+TEST(AwbModes, SwitchingModesRestartsTheGainFilter) {
+  auto h = NewHarness();
+  awb_test::CreateWithAdjust(h.get(), AwbGain{kOne, kOne, kOne});
+  auto scene = [&](int32_t r, int32_t b) {
+    awb_test::SetGrid(h.get(), 8, 6, 0);
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 8; ++col) awb_test::SetBlock(h.get(), col, row, r, 200, b);
+    awb_test::SetFrame(h.get(), 6 * kOne, 200);
+  };
+  const struct {
+    int (*mode)();
+    int32_t r, b;
+    bool restarts;
+  } frames[] = {{QmAwbMainLiveView, 110, 140, true},  {QmAwbMainMovie, 95, 170, true},
+                {QmAwbMainLiveView, 95, 170, true},   {QmAwbMainLiveView, 110, 140, false},
+                {QmAwbMainMovie, 110, 140, true},     {QmAwbMainMovie, 95, 170, false}};
+  // Each restart meets a scene other than the one its mode's filter last saw.
+  AwbGain first{0, 0, 0};
+  for (const auto& f : frames) {
+    scene(f.r, f.b);
+    f.mode();
+    AwbGain out, unsmoothed;
+    QmAwbGetWbGain(&out);
+    QmAwbStatusGetCandidate(&unsmoothed, 16);
+    QmAwbNormalizeGain(&unsmoothed);
+    if (first.r == 0) first = unsmoothed;
+    if (f.restarts) {
+      ExpectGain(out, unsmoothed.r, unsmoothed.g, unsmoothed.b);
+    } else {
+      EXPECT_NE(out.b, unsmoothed.b);
+    }
+  }
+  AwbGain other;
+  QmAwbStatusGetCandidate(&other, 16);
+  QmAwbNormalizeGain(&other);
+  EXPECT_NE(first.b, other.b);  // the two scenes really differ
+}
+
 TEST(AwbModes, DebugRecordOfAnAutomaticRun) {
   auto h = NewHarness();
   awb_test::CreateUnscaled(h.get());
@@ -151,6 +181,25 @@ TEST(AwbManual, TablesAdjustGainAndCustomSlots) {
     EXPECT_EQ(QmAwbGetValidity(), 1);
   }
   EXPECT_EQ(QmAwbSetCustom(&custom, 4), 0);
+}
+
+TEST(AwbModes, ValidityOfAutomaticAndManualRuns) {
+  auto h = NewHarness();
+  awb_test::CreateWithAdjust(h.get(), AwbGain{kOne, kOne, kOne});
+  awb_test::SetGrid(h.get(), 4, 4, 0);  // black: every block in group 9, never evaluated
+  awb_test::SetFrame(h.get(), 3 * kOne, 100);
+  QmAwbMainCapture();
+  EXPECT_EQ(QmAwbGetValidity(), 0);
+  EXPECT_EQ(QmAwbValidityCheck(), 0);
+  QmAwbMainManual();
+  EXPECT_EQ(QmAwbGetValidity(), 1);
+  QmAwbMainCapture();
+  EXPECT_EQ(QmAwbGetValidity(), 0);
+  // Custom mode leaves the validity of the last run alone.
+  awb_test::SetGrid(h.get(), 2, 2, 100);
+  awb_test::SetFrame(h.get(), 3 * kOne, 100);
+  EXPECT_EQ(QmAwbMainCustom(), 1);
+  EXPECT_EQ(QmAwbGetValidity(), 0);
 }
 
 TEST(AwbCustom, GreyCardGainAndEmptyChannel) {

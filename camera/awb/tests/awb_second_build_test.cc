@@ -15,7 +15,7 @@ using awb_test::Harness;
 constexpr int32_t kOne = 0x10000;
 const AwbDesignData& D = gstAwbDesignData;
 
-TEST(AwbSecondBuild, VersionsAndQuotedTuning) {
+TEST(AwbSecondBuild, VersionsAndFixedTuning) {
   EXPECT_EQ(static_cast<uint32_t>(QmAwbGetTuningVersion()), 0x5C3A0815u);
   EXPECT_EQ(QmAwbVersion(), 768);
   EXPECT_EQ(D.preset.baseGain.r, 98108);

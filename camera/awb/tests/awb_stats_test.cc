@@ -1,8 +1,6 @@
 // Statistics: exposure update, hue zones, division of hand-made blocks, quarter scan.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "awb_exposure.h"
 #include "awb_harness.h"
 #include "awb_lifecycle.h"
@@ -13,15 +11,12 @@
 
 namespace {
 
+using awb_test::ExpectGain;
 using awb_test::Harness;
+using awb_test::NewHarness;
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kLimit = 32 << 16;
 
-std::unique_ptr<Harness> NewHarness() {
-  std::unique_ptr<Harness> h(new Harness());
-  h->design = gstAwbDesignData;
-  return h;
-}
 
 TEST(AwbExposureUpdate, DeltaBvAgainstTheAeTarget) {
   const struct {
@@ -91,6 +86,16 @@ struct ZoneCase {
   int32_t zone;
 };
 
+template <size_t N>
+void ExpectZones(const ZoneCase (&cases)[N]) {
+  for (const ZoneCase& c : cases) {
+    AwbColor color;
+    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
+    QmAwbZoneCalc(&color);
+    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
+  }
+}
+
 TEST(AwbZone, AchromaticBoxBoundsAreInclusive) {
   auto h = NewHarness();
   awb_test::UseFlatThresholds(&h->design, 0, 1000);
@@ -111,12 +116,7 @@ TEST(AwbZone, AchromaticBoxBoundsAreInclusive) {
       {100, 92, 100, 9},   // c0 = -4 ((184 - 200 + 2) >> 2)
       {100, 90, 100, 8},   // c0 = -5, degree 270
   };
-  for (const ZoneCase& c : cases) {
-    AwbColor color;
-    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
-    QmAwbZoneCalc(&color);
-    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
-  }
+  ExpectZones(cases);
 }
 
 TEST(AwbZone, BoxScalesWithDeltaBv) {
@@ -129,12 +129,7 @@ TEST(AwbZone, BoxScalesWithDeltaBv) {
   QmAwbStatsUpdateExposure();
   QmAwbZoneSetBlackCarbonThreshold();
   const ZoneCase cases[] = {{100, 104, 108, 9}, {100, 105, 110, 0}, {108, 104, 100, 6}};
-  for (const ZoneCase& c : cases) {
-    AwbColor color;
-    QmAwbStatsConvertColor(&color, c.r, c.g, c.b);
-    QmAwbZoneCalc(&color);
-    EXPECT_EQ(QmAwbZoneGetNumber(), c.zone) << c.r << "," << c.g << "," << c.b;
-  }
+  ExpectZones(cases);
 }
 
 // A design whose zone-9 bright map sends levels 0-11 to "groups" 0-11, so a
@@ -266,6 +261,56 @@ TEST(AwbDivision, ZeroBlocksOfTheGrid) {
   EXPECT_EQ(QmAwbStatusGetGroupCount(9), 12);
   EXPECT_EQ(QmAwbStatusGetReciprocalBlockCount(), 5461);  // 65536 / 12
   EXPECT_EQ(QmAwbStatusGetTotalAverageLum(), 0);
+}
+
+// Ratios a block carries into its groups: sky ratio (bright zone 0 block, blue
+// over red, BV 5.8: strength 0.2), dark conversion to group 4 (zone 4) and
+// middle-band conversion to group 5 (zone 6), each with the full ratio 1.0.
+TEST(AwbDivision, SkyRatioAndConversions) {
+  const struct {
+    const char* what;
+    int32_t low, high, bv;
+    int32_t r, g, b;
+    int32_t code, group, count, ratioSum;
+  } cases[] = {
+      {"sky", 64, 128, 380108, 100, 300, 500, 0x11100, 1, 2, 2 * 157283},  // (5.0 - 1) x 0.6
+      {"dark to 4", 1024, 2048, 3 * kOne, 348, 316, 220, 0x44442, 4, 2, 2 * kOne},
+      {"middle to 5", 64, 256, 3 * kOne, 250, 150, 50, 0x55561, 5, 2, 2 * kOne},
+  };
+  for (const auto& c : cases) {
+    auto h = NewHarness();
+    awb_test::UseFlatThresholds(&h->design, c.low, c.high);
+    awb_test::CreateUnscaled(h.get());
+    awb_test::SetGrid(h.get(), 1, 1, 0);
+    awb_test::SetBlock(h.get(), 0, 0, c.r, c.g, c.b);
+    awb_test::SetFrame(h.get(), c.bv, static_cast<uint32_t>(c.g));
+    QmAwbSetDebugInfo(h->codes, nullptr);
+    QmAwbStatsCalculateAuto(nullptr);
+    EXPECT_EQ(h->codes[0], c.code) << c.what;
+    EXPECT_EQ(QmAwbStatusGetGroupCount(c.group), c.count) << c.what;
+    EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(c.group), c.ratioSum) << c.what;
+    EXPECT_EQ(QmAwbStatusGetGroupCount_Sky(1), c.group == 1 ? 2 : 0) << c.what;
+  }
+}
+
+// A green-ish bright block of zone 2 at BV 4.0 (green strength 0.5): its green
+// ratio goes twice into slot 7 (its primary group is 1) and leaves the block's
+// own ratios at 0.
+TEST(AwbDivision, GreenRatio) {
+  auto h = NewHarness();
+  awb_test::UseFlatThresholds(&h->design, 64, 128);
+  awb_test::CreateUnscaled(h.get());
+  awb_test::SetGrid(h.get(), 1, 1, 0);
+  awb_test::SetBlock(h.get(), 0, 0, 60, 100, 60);
+  awb_test::SetFrame(h.get(), 4 * kOne, 100);
+  QmAwbSetDebugInfo(h->codes, nullptr);
+  QmAwbStatsCalculateAuto(nullptr);
+  EXPECT_EQ(h->codes[0], 0x11220);  // groups 1, 1, 2 (levels 6, 6, 7); zone 2; bright
+  EXPECT_EQ(QmAwbStatusGetGroupCount_NGreen(7), 2);
+  EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(7), 2 * 65537);  // (100 / 60 - 1) x 1.5
+  EXPECT_EQ(QmAwbStatusGetNeutralRatioSum(1), 0);
+  EXPECT_EQ(QmAwbStatusGetGroupCount(1), 1);
+  EXPECT_EQ(QmAwbStatusGetGroupCount(2), 1);
 }
 
 // One block of each 2 x 2 cell of the window per frame, counted from the

@@ -1,4 +1,4 @@
-// The first build's tuning tables: every quoted value in place, the derived degree map in step with the sectors.
+// The first build's tuning tables: every fixed value in place, the derived degree map in step with the sectors.
 #include <gtest/gtest.h>
 
 #include "awb_lifecycle.h"
@@ -47,7 +47,7 @@ TEST(AwbTuning, ZonesAndDegreeMap) {
   EXPECT_EQ(D.zone.boxScale.points[0].x, -0x20000);
   EXPECT_EQ(D.zone.boxScale.points[0].y, 128);
   EXPECT_EQ(D.zone.boxScale.points[1].y, 256);
-  // Quoted end points of the box bounds.
+  // Fixed end points of the box bounds.
   const AwbTable<5>* bounds[4] = {&D.zone.boxBlueLow, &D.zone.boxBlueHigh, &D.zone.boxGreenLow,
                                   &D.zone.boxGreenHigh};
   const int32_t ends[4][2] = {{-6, -7}, {8, 10}, {-4, -3}, {2, 6}};
