@@ -1,0 +1,52 @@
+// MouseThread: the worker that passes the pointing device's reports from "/dev/hidraw1" to Java.
+#ifndef VISORLAB_MOUSE_THREAD_H
+#define VISORLAB_MOUSE_THREAD_H
+
+#include <jni.h>
+#include <pthread.h>
+#include <stdint.h>
+
+#include <atomic>
+
+constexpr int kMouseReportSize = 4;
+
+class MouseThread {
+ public:
+  MouseThread();
+  ~MouseThread();
+  MouseThread(const MouseThread&) = delete;
+  MouseThread& operator=(const MouseThread&) = delete;
+
+  int Init(JNIEnv* env);
+  void StartMouse();
+  void StopMouse();
+  int OpenDevice(const char* path);
+  void CloseDevice();
+  void OnMouseEvent();
+
+ private:
+  bool RunPass();
+  bool AttachAndBind();
+  void EchoReport();
+  void JoinWorker();
+  void MarkInactive();
+
+  pthread_t mThread;
+  pthread_mutex_t mMutex;
+  int32_t mState;
+  JavaVM* mJavaVM;
+  jclass mClass;
+  std::atomic<int32_t> mFd;
+  std::atomic<bool> mRunning;
+
+  // Set under mMutex before a worker starts, cleared when it ends.
+  bool mWorkerActive;
+  bool mThreadJoinable;
+  JNIEnv* mEnv;
+  jmethodID mMethodMouseData;
+  uint8_t mReport[kMouseReportSize];
+};
+
+void* MouseThread_StartFn(void* arg);
+
+#endif
