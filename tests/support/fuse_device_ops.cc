@@ -153,6 +153,7 @@ void OpRelease(fuse_req_t req, fuse_ino_t, struct fuse_file_info* fi) {
     if (it != s->files.end()) {
       if (it->second.poll_handle != nullptr) fuse_pollhandle_destroy(it->second.poll_handle);
       it->second.node->open_count--;
+      s->releases.push_back(it->second.node->key);
       s->files.erase(it);
       NoteChange(s);
     }

@@ -322,6 +322,11 @@ int FuseDevices::TotalOpens(const std::string& node) const {
   return Observe(server_.get(), node, -1, [](const DeviceNode& n) { return n.total_opens; });
 }
 
+std::vector<std::string> FuseDevices::Releases() const {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  return server_->releases;
+}
+
 size_t FuseDevices::QueuedCount(const std::string& node) const {
   return Observe(server_.get(), node, size_t{0},
                  [](const DeviceNode& n) { return n.records.size(); });

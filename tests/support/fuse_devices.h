@@ -134,6 +134,7 @@ class FuseDevices {
   // Observation for synchronising with the code under test.
   int OpenCount(const std::string& node) const;       // open files now
   int TotalOpens(const std::string& node) const;      // opens ever
+  std::vector<std::string> Releases() const;         // node of each file closed, in order
   size_t QueuedCount(const std::string& node) const;  // events/reports not yet read
   int PollWaiters(const std::string& node) const;     // open files waiting in poll()
   int BlockedReaders(const std::string& node) const;  // read()s waiting for input

@@ -98,6 +98,7 @@ struct FuseDevices::Server {
   std::map<uint64_t, OpenFile> files;
   uint64_t next_fh = 1;
   std::deque<PendingRead> pending_reads;
+  std::vector<std::string> releases;  // node keys, as their files close
   std::map<std::pair<fuse_ino_t, uint64_t>, ChannelResult> channel_results;
   std::map<DeviceNode*, std::unique_ptr<ReportStream>> streams;
   bool stopping = false;

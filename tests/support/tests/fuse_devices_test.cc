@@ -84,6 +84,7 @@ TEST_F(FuseDevicesTest, OpensReadWriteAndReadOnly) {
   EXPECT_TRUE(devices_.WaitForOpenCount("event3", 0, kLimitMs));
   EXPECT_EQ(2, devices_.TotalOpens("event3"));
   EXPECT_EQ(0, devices_.TotalOpens("event1"));
+  EXPECT_EQ((std::vector<std::string>{"event3", "event3"}), devices_.Releases());
 }
 
 TEST_F(FuseDevicesTest, ReadOnlyNodesRefuseWriters) {
