@@ -116,6 +116,18 @@ extern "C" __attribute__((visibility("default"))) const char* __asan_default_opt
   return "detect_leaks=0";
 }
 
+// The VM is not instrumented: it synchronises its own memory with atomics
+// of its own, which ThreadSanitizer cannot see, so the libc calls the VM and
+// its libraries make (memset of fresh metaspace, then a lock in it) look
+// like races. Those calls are left out; every access of the library under
+// test, and the locks it takes, are still checked.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "called_from_lib:libjvm.so\n"
+         "called_from_lib:libjava.so\n"
+         "called_from_lib:libjimage.so\n"
+         "called_from_lib:libzip.so\n";
+}
+
 bool StartJavaVm(const JavaVmOptions& options, std::string* why) {
   if (!g_started) {
     g_started = true;
