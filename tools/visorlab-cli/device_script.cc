@@ -11,10 +11,11 @@ namespace {
 
 constexpr size_t kMaxReport = 64;
 
-// Splits a line into words; a quoted text is one word, quotes kept.
+// Splits a line into words up to a comment; a quoted text is one word,
+// quotes kept, and may hold '#'.
 bool SplitWords(const std::string& line, std::vector<std::string>* words) {
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && line[i] != '#') {
     if (line[i] == ' ' || line[i] == '\t') {
       ++i;
     } else if (line[i] == '"') {
@@ -23,7 +24,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words) {
       words->push_back(line.substr(i, end - i + 1));
       i = end + 1;
     } else {
-      const size_t end = line.find_first_of(" \t", i);
+      const size_t end = line.find_first_of(" \t#", i);
       words->push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
       i = end == std::string::npos ? line.size() : end;
     }
@@ -110,8 +111,6 @@ bool ParseDeviceScript(const std::string& text, DeviceScript* script, std::strin
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos && line.find('"') > hash) line.resize(hash);
     std::vector<std::string> words;
     if (!SplitWords(line, &words)) {
       *why = "line " + std::to_string(number) + ": unterminated text";
