@@ -105,9 +105,15 @@ endfunction()
 
 # vtx_gtest(NAME SOURCES ... [LIBS ...] [USES ...] [TSAN])
 # Each test case runs in its own process, and so in its own sandbox.
+# The ThreadSanitizer build runs only the TSAN tests, so it builds no others.
 function(vtx_gtest name)
   cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS;USES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  set(tsan_build_skips OFF)
+  if("thread" IN_LIST VTX_SANITIZE AND NOT A_TSAN)
+    set(tsan_build_skips ON)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   vtx_warnings(${name})
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
   vtx_uses(${name} ${A_USES})
@@ -116,14 +122,18 @@ function(vtx_gtest name)
   if(A_TSAN)
     set(label tsan)
   endif()
+  if(tsan_build_skips)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
 # vtx_benchmark(NAME SOURCES ... [LIBS ...] [USES ...]): host only, never run by ctest.
+# Figures from a sanitizer build mean nothing, so those builds skip them.
 function(vtx_benchmark name)
-  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND)
+  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND OR VTX_SANITIZE)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "daemon_harness.h"
-#include "sandbox.h"
+#include "files.h"
+#include "spawn_program.h"
 #include "test_phone.h"
 
 namespace {

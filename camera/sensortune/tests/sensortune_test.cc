@@ -12,7 +12,7 @@
 
 #include "library_loader.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 
