@@ -46,14 +46,38 @@ function(vtx_warnings target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/include)
 endfunction()
 
-# vtx_library(NAME SHARED|STATIC|OBJECT SOURCES ... [LIBS ...])
+# USES names built targets a target runs or loads at run time: each becomes a
+# definition NAME_SO (shared library) or NAME_BIN (program) holding its path,
+# NAME being the target's name upper-cased without "lib", e.g. libirhal ->
+# IRHAL_SO, wakescope-ctl -> WAKESCOPE_CTL_BIN.
+function(vtx_uses target)
+  foreach(used IN LISTS ARGN)
+    string(REGEX REPLACE "^lib" "" base ${used})
+    string(TOUPPER ${base} base)
+    string(MAKE_C_IDENTIFIER ${base} base)
+    # The used target may be defined later (tools come after components).
+    set(suffix "$<IF:$<STREQUAL:$<TARGET_PROPERTY:${used},TYPE>,EXECUTABLE>,BIN,SO>")
+    target_compile_definitions(${target} PRIVATE ${base}_${suffix}="$<TARGET_FILE:${used}>")
+    add_dependencies(${target} ${used})
+  endforeach()
+endfunction()
+
+# Every target built through these helpers is listed, with its sources, in
+# <build>/source-manifest.txt, so the Android.bp files can be checked against it.
+function(vtx_record_target name)
+  set_property(GLOBAL APPEND PROPERTY VTX_TARGETS ${name})
+endfunction()
+
+# vtx_library(NAME SHARED|STATIC|OBJECT SOURCES ... [LIBS ...] [USES ...])
 function(vtx_library name kind)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
   vtx_warnings(${name})
+  vtx_record_target(${name})
   if(A_LIBS)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
   endif()
+  vtx_uses(${name} ${A_USES})
   if(kind STREQUAL "SHARED")
     # Deliverables carry their own name (libirhal.so, not liblibirhal.so).
     if(name MATCHES "^lib")
@@ -63,50 +87,106 @@ function(vtx_library name kind)
   endif()
 endfunction()
 
-# vtx_program(NAME SOURCES ... [LIBS ...])
+# vtx_program(NAME SOURCES ... [LIBS ...] [USES ...] [DELIVERABLE])
+# A DELIVERABLE program is one the phone's init starts: it has an Android.bp.
 function(vtx_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "DELIVERABLE" "" "SOURCES;LIBS;USES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   vtx_warnings(${name})
+  vtx_record_target(${name})
+  if(A_DELIVERABLE)
+    set_property(TARGET ${name} PROPERTY VTX_DELIVERABLE ON)
+  endif()
   if(A_LIBS)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
   endif()
+  vtx_uses(${name} ${A_USES})
 endfunction()
 
-# vtx_gtest(NAME SOURCES ... [LIBS ...] [TSAN])
+# vtx_gtest(NAME SOURCES ... [LIBS ...] [USES ...] [TSAN])
 # Each test case runs in its own process, and so in its own sandbox.
+# The ThreadSanitizer build runs only the TSAN tests, so it builds no others.
 function(vtx_gtest name)
-  cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS;USES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  set(tsan_build_skips OFF)
+  if("thread" IN_LIST VTX_SANITIZE AND NOT A_TSAN)
+    set(tsan_build_skips ON)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   vtx_warnings(${name})
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
+  vtx_uses(${name} ${A_USES})
   target_compile_definitions(${name} PRIVATE VTX_TEST_EMULATOR="${VTX_TEST_EMULATOR}")
   set(label unit)
   if(A_TSAN)
     set(label tsan)
+  endif()
+  if(tsan_build_skips)
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
-# vtx_benchmark(NAME SOURCES ... [LIBS ...]): host only, never run by ctest.
+# vtx_benchmark(NAME SOURCES ... [LIBS ...] [USES ...]): host only, never run by ctest.
+# Figures from a sanitizer build mean nothing, so those builds skip them.
 function(vtx_benchmark name)
-  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND)
+  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND OR VTX_SANITIZE)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   vtx_warnings(${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  vtx_uses(${name} ${A_USES})
 endfunction()
 
 # vtx_exports_test(TARGET FILE): the dynamic symbols a library defines must be
 # exactly the names listed in FILE, so an accidental or mangled export fails.
 function(vtx_exports_test target file)
+  set_property(TARGET ${target} PROPERTY VTX_DELIVERABLE ON)
   add_test(NAME ${target}.exports
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:${target}>
             -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/${file}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
   set_tests_properties(${target}.exports PROPERTIES LABELS tsan)
+endfunction()
+
+# The compiled sources of a target, with object libraries' sources in place
+# of their objects, as absolute paths.
+function(vtx_compiled_sources target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(result "")
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<TARGET_OBJECTS:(.+)>$")
+      vtx_compiled_sources(${CMAKE_MATCH_1} objs)
+      list(APPEND result ${objs})
+    elseif(src MATCHES "\\.(c|cc|cpp|S)$")
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE abs)
+      list(APPEND result ${abs})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# One line per target: name, type, deliverable (0/1), then its sources.
+function(vtx_write_source_manifest)
+  get_property(targets GLOBAL PROPERTY VTX_TARGETS)
+  set(lines "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(deliverable ${t} VTX_DELIVERABLE)
+    if(deliverable)
+      set(deliverable 1)
+    else()
+      set(deliverable 0)
+    endif()
+    vtx_compiled_sources(${t} srcs)
+    list(JOIN srcs " " srcs)
+    string(APPEND lines "${t} ${type} ${deliverable} ${srcs}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/source-manifest.txt "${lines}")
 endfunction()

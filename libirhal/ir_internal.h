@@ -3,17 +3,15 @@
 
 // Pieces of the infrared module shared between its sources; none leave the plug-in.
 
-#include <android/log.h>
+#define LOG_TAG "ConsumerIrHal"
+
+#include <log/log.h>
 #include <stddef.h>
 
 #include <atomic>
 
 #include "hardware/consumerir.h"
 #include "vtx/export.h"
-
-#define IR_LOG_TAG "ConsumerIrHal"
-#define IR_LOGD(...) __android_log_print(ANDROID_LOG_DEBUG, IR_LOG_TAG, __VA_ARGS__)
-#define IR_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, IR_LOG_TAG, __VA_ARGS__)
 
 extern "C" VTX_EXPORT const char* const FPGA_IR_PATH;
 
@@ -36,7 +34,7 @@ int FormatPatternText(int carrier_freq, const int pattern[], int pattern_len, ch
 
 // The driver file opened for writing, or a negative errno once retrying is over.
 int OpenDriverFileWithRetry();
-// 0 when the driver took the whole text in one write, else a negative errno.
+// 0 when the write succeeded (a short count is logged), else a negative errno.
 int WriteDriverFile(int fd, const char* text, size_t length);
 
 }  // namespace irhal

@@ -27,22 +27,22 @@ int CloseDevice(hw_device_t* device) {
 bool DriverFilePresent() {
   const int fd = open(FPGA_IR_PATH, O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
-    IR_LOGE("Consumer IR HAL is failed to load (F Chip)");
+    ALOGE("Consumer IR HAL is failed to load (F Chip)");
     return false;
   }
   g_transmitter_type.store(0, std::memory_order_relaxed);
-  if (close(fd) != 0) IR_LOGE("Fail to close fd : F");
+  if (close(fd) != 0) ALOGE("Fail to close fd : F");
   return true;
 }
 
 int OpenDevice(const hw_module_t* module, const char* name, hw_device_t** device) {
   if (name == nullptr || strcmp(name, CONSUMERIR_TRANSMITTER) != 0) return -EINVAL;
   if (device == nullptr) {
-    IR_LOGE("NULL device on open");
+    ALOGE("NULL device on open");
     return -EINVAL;
   }
   if (!DriverFilePresent()) return -ENOENT;
-  IR_LOGD("Consumer IR HAL is going to be loaded [Type : %d] [SOL : %d]", 1,
+  ALOGD("Consumer IR HAL is going to be loaded [Type : %d] [SOL : %d]", 1,
           g_transmitter_type.load(std::memory_order_relaxed));
 
   auto* dev = static_cast<consumerir_device_t*>(calloc(1, sizeof(consumerir_device_t)));

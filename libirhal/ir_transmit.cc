@@ -17,7 +17,7 @@ int SendPattern(int carrier_freq, const int pattern[], int pattern_len) {
   char text[kPatternTextSize] = {};
   const int length = FormatPatternText(carrier_freq, pattern, pattern_len, text, sizeof(text));
   if (length < 0) {
-    IR_LOGE("Error: too many pattern\n");
+    ALOGE("Error: too many pattern\n");
     return length;
   }
   const int fd = OpenDriverFileWithRetry();
@@ -28,11 +28,11 @@ int SendPattern(int carrier_freq, const int pattern[], int pattern_len) {
 }  // namespace
 
 int Transmit(consumerir_device_t*, int carrier_freq, const int pattern[], int pattern_len) {
-  IR_LOGD("Consumer IR HAL is going to transmit - Type : %d",
+  ALOGD("Consumer IR HAL is going to transmit - Type : %d",
           g_transmitter_type.load(std::memory_order_relaxed));
   pthread_mutex_lock(&g_transmit_lock);
   const int result = SendPattern(carrier_freq, pattern, pattern_len);
-  if (result < 0) IR_LOGE("Consumer IR Transmit Failed. - CIR (err = %d)", result);
+  if (result < 0) ALOGE("Consumer IR Transmit Failed. - CIR (err = %d)", result);
   pthread_mutex_unlock(&g_transmit_lock);
   return result;
 }

@@ -49,7 +49,7 @@ void setScreenTimeout(const char* text) {
     StateLock lock;
     activity_state.screen_timeout_us = timeoutFromText(text);
   }
-  WLOG("WAKESCOPE_EVENT_REPORT_SCREEN_TIMEOUT_VALUE %s", text);
+  ALOGI("WAKESCOPE_EVENT_REPORT_SCREEN_TIMEOUT_VALUE %s", text);
   writeRecord(WAKESCOPE_EVENT_REPORT_SCREEN_TIMEOUT_VALUE, text);
 }
 

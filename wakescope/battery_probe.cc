@@ -10,7 +10,7 @@ int battery_fd = -1;  // read often, so kept open and rewound
 
 int readBattery() {
   if (keepOpen(&battery_fd, kBatteryPath) < 0) {
-    WLOG("batt read fail %s", kBatteryPath);
+    ALOGI("batt read fail %s", kBatteryPath);
     return -1;
   }
   char text[32];

@@ -17,14 +17,14 @@ bool cpu_possible_logged = false;
 int readPossibleCpu() {
   int fd = open(kPossibleCpuPath, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    WLOG("possiblecpu read fail");
+    ALOGI("possiblecpu read fail");
     return -1;
   }
   char text[32];
   const size_t n = readTerminated(fd, text, sizeof(text));
   close(fd);
   if (n == 0) {
-    WLOG("possiblecpu read null");
+    ALOGI("possiblecpu read null");
     return -1;
   }
   writeRecord(REC_CPU_POSSIBLE, text);

@@ -34,7 +34,7 @@ double currentStamp() {
   if (stamp_fd < 0) {
     stamp_fd = open(kUptimePath, O_RDONLY | O_CLOEXEC);
     if (stamp_fd < 0) {
-      WLOG("open uptime node fail%s", kUptimePath);
+      ALOGI("open uptime node fail%s", kUptimePath);
       return 0.0;
     }
   }
@@ -69,11 +69,11 @@ int openEventLog() {
   char from[64];
   char to[64];
   generationPath(to, kGenerations - 1);
-  WLOG("delete oldest log %s ret=%d", to, unlink(to) == 0 ? 0 : -1);
+  ALOGI("delete oldest log %s ret=%d", to, unlink(to) == 0 ? 0 : -1);
   for (int n = kGenerations - 1; n >= 1; --n) {
     generationPath(from, n - 1);
     generationPath(to, n);
-    WLOG("rename log %s -> %s ret=%d", from, to, rename(from, to) == 0 ? 0 : -1);
+    ALOGI("rename log %s -> %s ret=%d", from, to, rename(from, to) == 0 ? 0 : -1);
   }
   char current[64];
   generationPath(current, 0);
@@ -90,10 +90,10 @@ void writeRecord(int code, const char* text) {
   char line[kLineSize];
   const size_t len = formatRecord(line, stamp, code, text);
   if (buffered_len + len < kBufferSize && stamp - last_flush_uptime < kFlushInterval) {
-    if (debug_enabled) WLOG("c log %s", line);
+    if (debug_enabled) ALOGI("c log %s", line);
     appendRecord(line, len);
   } else {
-    WLOG("wr log %s", line);
+    ALOGI("wr log %s", line);
     flushWith(line, len);
     last_flush_uptime = stamp;
   }
@@ -105,10 +105,10 @@ void writeSleepRecords(double stamp) {
   char line[kLineSize];
   const size_t len = formatRecord(line, stamp, REC_SLEEP_ENTER, "");
   if (buffered_len + len >= kBufferSize) {
-    WLOG("wr log %s ", line);
+    ALOGI("wr log %s ", line);
     flushWith(line, len);
   } else {
-    if (debug_enabled) WLOG("c log %s ", line);
+    if (debug_enabled) ALOGI("c log %s ", line);
     appendRecord(line, len);
   }
   pthread_mutex_unlock(&log_lock);

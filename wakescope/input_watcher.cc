@@ -43,7 +43,7 @@ void takeDevice(InputWatch* watch, const char* path) {
   watch->slots[watch->count].events = POLLIN;
   watch->slots[watch->count].revents = 0;
   watch->count += 1;
-  WLOG("open input %s", path);
+  ALOGI("open input %s", path);
 }
 
 // A device that fails a read is gone: it is no longer polled, so a removed
@@ -56,7 +56,7 @@ void dropSlot(InputWatch* watch, int slot) {
 void handleEvent(const struct input_event& ev, int slot) {
   if (ev.type == 0 && ev.code == 0) return;  // end of packet
   if (slot == kPenSlot && ev.type == EV_KEY && ev.code == kFingerToolKey) {
-    if (debug_enabled) WLOG("ignore input %d %d %d", ev.type, ev.code, ev.value);
+    if (debug_enabled) ALOGI("ignore input %d %d %d", ev.type, ev.code, ev.value);
     return;
   }
   onInputEvent(ev.type, ev.code);
@@ -81,7 +81,13 @@ int scanInputDevices(InputWatch* watch) {
   return watch->count;
 }
 
-bool inputWatchActive(const InputWatch* watch) { return watch->count > 0 && watch->slots[0].fd > 0; }
+// The watcher lives while any device is still open, whichever slot failed.
+bool inputWatchActive(const InputWatch* watch) {
+  for (int slot = 0; slot < watch->count; ++slot) {
+    if (watch->slots[slot].fd >= 0) return true;
+  }
+  return false;
+}
 
 void watchInputRound(InputWatch* watch) {
   if (poll(watch->slots, static_cast<nfds_t>(watch->count), -1) <= 0) return;

@@ -16,7 +16,7 @@
 namespace {
 
 [[noreturn]] void disable(const char* why) {
-  WLOG("%s", why);
+  ALOGI("%s", why);
   removeEnableFile();
   exit(1);
 }
@@ -33,7 +33,7 @@ int main() {
   if (checkBuildDate() != 0) disable("wakescope disable r2");
   readEnableFile();
   if (openEventLog() < 0) {
-    WLOG("log file open fail");
+    ALOGI("log file open fail");
     exit(1);
   }
   const int listen_fd = createControlSocket();
@@ -41,7 +41,7 @@ int main() {
   startThread(tickThread);
   startThread(inputThread);
   if (listen_fd < 0) {
-    WLOG("sock error [%d] / [%s]", listen_fd, strerror(socket_errno));
+    ALOGI("sock error [%d] / [%s]", listen_fd, strerror(socket_errno));
     exit(1);
   }
   acceptLoop(listen_fd);

@@ -33,13 +33,13 @@ int currentTimeFromShell(int* now) {
   runShellCommand("date +%%s > %s", kTempDatePath);
   int fd = open(kTempDatePath, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    WLOG("wakescopeTEMPDATE open fail %s", strerror(errno));
+    ALOGI("wakescopeTEMPDATE open fail %s", strerror(errno));
     return -1;
   }
   char text[129];
   readTerminated(fd, text, sizeof(text));
   *now = leadingInt(text);
-  WLOG("curdate %d:%s", *now, text);
+  ALOGI("curdate %d:%s", *now, text);
   close(fd);
   runShellCommand("rm -f %s", kTempDatePath);
   return 0;
@@ -51,7 +51,7 @@ int checkEnable() {
   for (int attempt = 1; attempt <= kEnableAttempts; ++attempt) {
     sleep(1);
     if (markerPresent()) return 0;
-    WLOG("checkEnable %d", attempt);
+    ALOGI("checkEnable %d", attempt);
   }
   return -1;
 }
@@ -61,13 +61,13 @@ int checkBuildDate() {
   if (currentTimeFromShell(&now) != 0) return -1;
   char value[PROPERTY_VALUE_MAX];
   if (property_get("ro.build.date.utc", value, "0") <= 0 || value[0] == '\0') {
-    WLOG("property read fail");
+    ALOGI("property read fail");
     return -1;
   }
   const int build = leadingInt(value);
   // The age wraps as 32-bit signed arithmetic would, without undefined overflow.
   const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(build));
-  WLOG(":%d: %d: %d", build, now, age);
+  ALOGI(":%d: %d: %d", build, now, age);
   if (age > kMaxBuildAge || age <= 0) return -1;
   property_get("ro.product_ship", value, "true");
   return strcmp(value, "false") == 0 ? 0 : -1;
@@ -86,13 +86,13 @@ void readEnableFile() {
   const size_t n = readTerminated(fd, text, sizeof(text));
   close(fd);
   if (n <= 1) return;
-  WLOG("read startfile len=%d %s", static_cast<int>(n), text);
+  ALOGI("read startfile len=%d %s", static_cast<int>(n), text);
   if (strstr(text, "debug") != nullptr) {
-    WLOG("debug enable");
+    ALOGI("debug enable");
     debug_enabled = true;
   }
   if (strstr(text, "led") != nullptr) {
-    WLOG("led enable");
+    ALOGI("led enable");
     led_enabled = true;
   }
 }

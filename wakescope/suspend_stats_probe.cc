@@ -40,7 +40,7 @@ void scanLine(const char* line, SuspendFailure* f) {
 
 int readSuspendStats() {
   if (keepOpen(&suspend_stats_fd, kSuspendStatsPath) < 0) {
-    WLOG("!@ open fail %s", kSuspendStatsPath);
+    ALOGI("!@ open fail %s", kSuspendStatsPath);
     return -1;
   }
   char text[512];

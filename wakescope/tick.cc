@@ -38,7 +38,7 @@ void checkSuspendGap(const TickState* tick, double now) {
 
 bool readTickUptime(const TickState* tick, double* now) {
   if (readUptime(tick->uptime_fd, now) > 0) return true;
-  WLOG("uptime read fail ");
+  ALOGI("uptime read fail ");
   return false;
 }
 
@@ -51,7 +51,7 @@ TickResult screenOnTick(TickState* tick) {
     }
     readBattery();
   }
-  if (debug_enabled) WLOG("tick! blank_user_time=%d", activitySnapshot().blank_user_time);
+  if (debug_enabled) ALOGI("tick! blank_user_time=%d", activitySnapshot().blank_user_time);
   tick->previous_uptime = 0.0;
   return kTickScreenOn;
 }
@@ -93,7 +93,7 @@ bool tickSetup(TickState* tick) {
   if (tick->uptime_fd < 0) {
     if (tick->led_fd > 0) close(tick->led_fd);
     tick->led_fd = -1;
-    WLOG("open uptime node fail %s", kUptimePath);
+    ALOGI("open uptime node fail %s", kUptimePath);
     return false;
   }
   tick->previous_uptime = 0.0;

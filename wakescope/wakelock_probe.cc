@@ -15,7 +15,7 @@ const char kWakelockPath[] = "/d/active_wakelocks";
 int readWakelocks() {
   int fd = open(kWakelockPath, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    WLOG("open wakelock node fail %s %s", kWakelockPath, strerror(errno));
+    ALOGI("open wakelock node fail %s %s", kWakelockPath, strerror(errno));
     return -1;
   }
   char text[256];  // at most 255 characters of the list are recorded

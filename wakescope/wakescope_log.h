@@ -1,11 +1,10 @@
 #ifndef WAKESCOPE_LOG_H
 #define WAKESCOPE_LOG_H
 
-// Every diagnostic message of the daemon goes out at INFO under one tag.
+// Every diagnostic message of the daemon goes out at INFO (ALOGI) under one tag.
 
-#include <android/log.h>
+#define LOG_TAG "Wakescope"
 
-#define WAKESCOPE_LOG_TAG "Wakescope"
-#define WLOG(...) __android_log_print(ANDROID_LOG_INFO, WAKESCOPE_LOG_TAG, __VA_ARGS__)
+#include <log/log.h>
 
 #endif

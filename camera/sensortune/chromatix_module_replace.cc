@@ -19,7 +19,7 @@ void LogRecordVersion(const uint8_t* record, int index, int32_t module_id) {
   char version[kVersionTextSize];
   memcpy(version, record + kVersionOffset, sizeof(version));
   version[sizeof(version) - 1] = '\0';
-  SENSORTUNE_LOG("%s:%d %02d - module ID(%02d) version: %s\n", kFunction, 28, index, module_id,
+  ALOGE("%s:%d %02d - module ID(%02d) version: %s\n", kFunction, 28, index, module_id,
                  version);
 }
 
@@ -27,18 +27,18 @@ void LogRecordVersion(const uint8_t* record, int index, int32_t module_id) {
 void LogReplacedValue(int32_t module_id, const uint8_t* block, const uint8_t* payload) {
   switch (module_id) {
     case 1:
-      SENSORTUNE_LOG("%s:%d max_blk_increase:%d ==> %d\n", kFunction, 41, ReadLe16(payload + 20),
+      ALOGE("%s:%d max_blk_increase:%d ==> %d\n", kFunction, 41, ReadLe16(payload + 20),
                      ReadLe16(block + 32));
       break;
     case 3:
-      SENSORTUNE_LOG("%s:%d abf2_config[3].threshold_blue[0]:%d\n", kFunction, 55,
+      ALOGE("%s:%d abf2_config[3].threshold_blue[0]:%d\n", kFunction, 55,
                      ReadLe16(block + 660));
       break;
     case 5:
-      SENSORTUNE_LOG("%s:%d %s: tovi_sig=%x\n", kFunction, 66, kFunction, ReadLe32(block + 15504));
+      ALOGE("%s:%d %s: tovi_sig=%x\n", kFunction, 66, kFunction, ReadLe32(block + 15504));
       break;
     case 20:
-      SENSORTUNE_LOG("%s:%d chromatix_radial_noise_reduction.lut_size:%d\n", kFunction, 155,
+      ALOGE("%s:%d chromatix_radial_noise_reduction.lut_size:%d\n", kFunction, 155,
                      ReadInt32(block + 65904));
       break;
     default:
@@ -50,7 +50,7 @@ void ApplyRecord(uint8_t* block, const uint8_t* record, int index) {
   const int32_t module_id = ReadInt32(record);
   const ModulePlace* place = FindModulePlace(module_id);
   if (place == nullptr) {
-    SENSORTUNE_LOG("%s:%d TBD: Invalid module_id(%d) - use default chromatix\n", kFunction, 21,
+    ALOGE("%s:%d TBD: Invalid module_id(%d) - use default chromatix\n", kFunction, 21,
                    module_id);
     return;
   }

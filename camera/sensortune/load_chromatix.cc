@@ -46,7 +46,7 @@ constexpr OverrideFile kSubModuleFile = {
     "/system/lib/K41RA_chromatix_imx240_hfr_1080p_b.dat", "sub_module", 112, 114, 121, 129, 132};
 
 void LogFallback(const OverrideFile& file) {
-  SENSORTUNE_LOG("%s:%d chromatix %s : Use default params\n\n", kFunction, file.fallback_line,
+  ALOGE("%s:%d chromatix %s : Use default params\n\n", kFunction, file.fallback_line,
                  file.kind);
 }
 
@@ -54,14 +54,14 @@ void LogFallback(const OverrideFile& file) {
 int OpenOverrideFile(const OverrideFile& file, off_t* size) {
   const int fd = open(file.path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
-  SENSORTUNE_LOG("%s:%d fd_chromatix=%d \n\n", kFunction, file.fd_line, fd);
+  ALOGE("%s:%d fd_chromatix=%d \n\n", kFunction, file.fd_line, fd);
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
     LogFallback(file);
     return -1;
   }
-  SENSORTUNE_LOG("%s:%d chromatix : file size %lld\n\n", kFunction, file.size_line,
+  ALOGE("%s:%d chromatix : file size %lld\n\n", kFunction, file.size_line,
                  static_cast<long long>(st.st_size));
   *size = st.st_size;
   return fd;
@@ -69,11 +69,11 @@ int OpenOverrideFile(const OverrideFile& file, off_t* size) {
 
 // Reads at most size bytes of the file into buffer and closes it.
 void ReadOverrideFile(const OverrideFile& file, int fd, void* buffer, size_t size) {
-  SENSORTUNE_LOG("%s:%d chromatix : update chromatix params from %s \n\n", kFunction,
+  ALOGE("%s:%d chromatix : update chromatix params from %s \n\n", kFunction,
                  file.update_line, file.path);
   ReadUpTo(fd, buffer, size);
   close(fd);
-  SENSORTUNE_LOG("%s:%d chromatix %s : change params\n\n", kFunction, file.changed_line,
+  ALOGE("%s:%d chromatix %s : change params\n\n", kFunction, file.changed_line,
                  file.kind);
 }
 
@@ -82,7 +82,7 @@ bool LoadDefaultFile() {
   off_t size = 0;
   const int fd = OpenOverrideFile(kDefaultFile, &size);
   if (fd < 0) return false;
-  SENSORTUNE_LOG("%s:%d chromatix : required file size %d\n\n", kFunction, 79,
+  ALOGE("%s:%d chromatix : required file size %d\n\n", kFunction, 79,
                  static_cast<int>(kMainBlockSize));
   if (size != static_cast<off_t>(kMainBlockSize)) {
     close(fd);
@@ -99,7 +99,7 @@ bool LoadSubModuleFile() {
   off_t size = 0;
   const int fd = OpenOverrideFile(kSubModuleFile, &size);
   if (fd < 0) return false;
-  SENSORTUNE_LOG("%s:%d chromatix : num_of_module(%d), required file size %d\n\n", kFunction, 116,
+  ALOGE("%s:%d chromatix : num_of_module(%d), required file size %d\n\n", kFunction, 116,
                  chromatix_imx240_sub_parms_d.module_count, static_cast<int>(kSubModuleBlockSize));
   ReadOverrideFile(kSubModuleFile, fd, &chromatix_imx240_sub_parms_d, kSubModuleBlockSize);
   return true;
@@ -110,7 +110,7 @@ bool LoadSubModuleFile() {
 
 extern "C" void* load_chromatix(void) {
   using namespace sensortune;
-  SENSORTUNE_LOG("%s:%d ##K41RA_chromatix_hfr_1080p_b\n\n", kFunction, 56);
+  ALOGE("%s:%d ##K41RA_chromatix_hfr_1080p_b\n\n", kFunction, 56);
   if (!LoadDefaultFile()) {
     memcpy(g_working_block.bytes, kDefaultMainBlock.bytes, kMainBlockSize);
   }

@@ -13,7 +13,7 @@
 
 #include "hrm_settings.h"
 #include "motion.h"
-#include "sandbox.h"
+#include "files.h"
 #include "toplevel.h"
 #include "top_host.h"
 

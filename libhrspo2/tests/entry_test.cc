@@ -16,7 +16,7 @@
 #include "log_capture.h"
 #include "measurement_log.h"
 #include "motion.h"
-#include "sandbox.h"
+#include "files.h"
 #include "toplevel.h"
 #include "top_host.h"
 

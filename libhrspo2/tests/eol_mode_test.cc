@@ -13,7 +13,7 @@
 #include "eol_test.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 #include "top_host.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "channel.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

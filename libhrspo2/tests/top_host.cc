@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sandbox.h"
+#include "files.h"
 
 namespace top_test {
 

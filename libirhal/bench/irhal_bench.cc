@@ -3,7 +3,6 @@
 
 #include <android/log.h>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "hardware/consumerir.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ consumerir_device_t* OpenDevice() {
     const int fd = open("/sys/class/vtx/vtx_ir/ir_send", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return nullptr;
     close(fd);
-    void* handle = dlopen(IRHAL_SO, RTLD_NOW);
-    auto* module = handle ? static_cast<hw_module_t*>(dlsym(handle, "HMI")) : nullptr;
+    auto* module = static_cast<hw_module_t*>(vtx_test::FindSymbol(vtx_test::LoadLibrary(IRHAL_SO), "HMI"));
     hw_device_t* device = nullptr;
     if (!module || module->methods->open(module, CONSUMERIR_TRANSMITTER, &device) != 0) return nullptr;
     return reinterpret_cast<consumerir_device_t*>(device);

@@ -9,7 +9,7 @@
 
 #include "irhal_loader.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace irhal_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "irhal_loader.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace irhal_test {
 namespace {
@@ -248,19 +248,25 @@ TEST_F(IrHal, TransmitFailsWhenTheDriverFileCannotBeOpened) {
 }
 
 // A file size limit makes the kernel refuse or cut the write, as a driver
-// taking less than the line would.
-TEST_F(IrHal, TransmitReportsAFailedOrCutWrite) {
+// taking less than the line would. A cut write still succeeds, with its count
+// logged.
+TEST_F(IrHal, TransmitReportsAFailedWriteAndLogsACutOne) {
   struct Case {
     rlim_t limit;
     int result;
     std::string written;
+    std::vector<LogLine> after_first_line;
   };
   consumerir_device_t* dev = OpenWithDriver();
   ASSERT_NE(nullptr, dev);
   signal(SIGXFSZ, SIG_IGN);
   rlimit saved;
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-  for (const Case& c : {Case{0, -EFBIG, ""}, Case{5, -EIO, "10000"}}) {
+  const Case cases[] = {
+      {0, -EFBIG, "", {TransmitFailed(-EFBIG)}},
+      {5, 0, "10000", {Error("Short write to /sys/class/vtx/vtx_ir/ir_send: 5 of 13 bytes")}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
     ASSERT_TRUE(vtx_test::WriteFile(kDriverFile, ""));
     log_.Clear();
@@ -271,7 +277,8 @@ TEST_F(IrHal, TransmitReportsAFailedOrCutWrite) {
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.written, vtx_test::ReadFileOr(kDriverFile, "missing"));
-    const std::vector<LogLine> expected = {kTransmitting, TransmitFailed(c.result)};
+    std::vector<LogLine> expected = {kTransmitting};
+    expected.insert(expected.end(), c.after_first_line.begin(), c.after_first_line.end());
     EXPECT_EQ(expected, log_.Lines());
   }
   dev->common.close(&dev->common);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 set -uo pipefail
 BUILD=${BUILD:-$(cd "$(dirname "$0")/../.." && pwd)/build/host}
 export WAKESCOPE="$BUILD/wakescope/wakescope" CTL="$BUILD/tools/wakescope-ctl/wakescope-ctl"
-export KEYS="$BUILD/wakescope/tests/wakescope-keys"
-for f in "$WAKESCOPE" "$CTL" "$KEYS"; do [ -x "$f" ] || { echo "missing $f"; exit 1; }; done
+export KEYS="$BUILD/wakescope/tests/wakescope-keys" PLOT="$BUILD/tools/wakescope-plot/wakescope-plot"
+export PICTURE="$BUILD/scenarios/wakescope/wakescope.svg"
+mkdir -p "$(dirname "$PICTURE")"
+for f in "$WAKESCOPE" "$CTL" "$KEYS" "$PLOT"; do [ -x "$f" ] || { echo "missing $f"; exit 1; }; done
 
 # wakescope-keys enters the phone root itself, with the key device in it.
 "$KEYS" /bin/bash -c '
@@ -48,6 +50,8 @@ grep -v "^chown:" /data/daemon.txt | sed -E "s/^Wakescope I [0-9-]+ [0-9:]+ +[0-
 echo; echo "=== /data/log/wakescope.log0 ==="
 cat /data/log/wakescope.log0
 { kill -9 $daemon_pid && wait $daemon_pid; } 2>/dev/null
+echo; echo "=== the picture of the log ==="
+"$PLOT" /data/log/wakescope.log* --svg "$PICTURE" || exit 1
 grep -q "  1000.500, 101, " /data/log/wakescope.log0 && grep -q "1300.000, 102, " /data/log/wakescope.log0 &&
   grep -q "103, |1|116|" /data/log/wakescope.log0
 '

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "sandbox.h"
+#include "spawn_program.h"
 
 namespace vtx_test {
 

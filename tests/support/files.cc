@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <ftw.h>
 
-#include "sandbox.h"
+#include "files.h"
 
 namespace vtx_test {
 

@@ -16,6 +16,7 @@
 
 #include "emulated_ioctl.h"
 #include "fuse_devices_internal.h"
+#include "files.h"
 #include "sandbox.h"
 
 namespace vtx_test {

@@ -2,6 +2,7 @@
 // directory of the build tree; the host's system directories are bound into it
 // and the process chroots there. Nothing outside the build tree changes.
 
+#include "files.h"
 #include "sandbox.h"
 
 #include <dirent.h>

@@ -13,7 +13,7 @@
 
 #include <sstream>
 
-#include "sandbox.h"
+#include "spawn_program.h"
 
 extern char** environ;
 

@@ -1,12 +1,15 @@
 #include "demo_support.h"
 
 #include <android/log.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "library_loader.h"
 
 namespace hal_demo {
 namespace {
@@ -81,8 +84,9 @@ bool ReadFile(const std::string& path, std::string* out) {
 void* LoadLibrary(int argc, char** argv, const char* built_path) {
   const char* path = argc > 1 ? argv[1] : built_path;
   printf("loading %s\n", path);
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) printf("  FAILED: %s\n", dlerror());
+  std::string why;
+  void* handle = vtx_test::LoadLibrary(path, &why);
+  if (handle == nullptr) printf("  FAILED: %s\n", why.c_str());
   return handle;
 }
 

@@ -1,7 +1,6 @@
 // irhal-demo [LIBIRHAL]: plays the platform's infrared service against the
 // consumer-infrared module, with a regular file standing in for the driver.
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "demo_support.h"
+#include "library_loader.h"
 #include "hardware/consumerir.h"
 
 namespace {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   hal_demo::PrintLogLines();
   void* handle = hal_demo::LoadLibrary(argc, argv, IRHAL_SO);
   if (handle == nullptr) return 1;
-  auto* module = static_cast<hw_module_t*>(dlsym(handle, HAL_MODULE_INFO_SYM_AS_STR));
+  auto* module = static_cast<hw_module_t*>(vtx_test::FindSymbol(handle, HAL_MODULE_INFO_SYM_AS_STR));
   if (module == nullptr) {
     printf("  FAILED: no module record HMI\n");
     return 1;

@@ -2,7 +2,6 @@
 // tuning block, first from the built-in data, then with a default file, then
 // with a sub-module file as well, and shows the bytes that changed.
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +9,7 @@
 
 #include "chromatix_layout.h"
 #include "demo_support.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   hal_demo::PrintLogLines();
   void* handle = hal_demo::LoadLibrary(argc, argv, SENSORTUNE_SO);
   if (handle == nullptr) return 1;
-  auto load = reinterpret_cast<LoadChromatix>(dlsym(handle, "load_chromatix"));
+  auto load = reinterpret_cast<LoadChromatix>(vtx_test::FindSymbol(handle, "load_chromatix"));
   if (load == nullptr) {
     printf("  FAILED: no load_chromatix\n");
     return 1;

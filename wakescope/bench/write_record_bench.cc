@@ -8,6 +8,7 @@
 #include <string>
 
 #include "event_log.h"
+#include "files.h"
 #include "sandbox.h"
 
 namespace {

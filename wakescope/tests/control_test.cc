@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activity.h"
@@ -75,6 +78,36 @@ TEST_F(ControlTest, MessageArrivingInPiecesIsWhole) {
   ASSERT_EQ(write(fds[1], bytes.data() + 2, 130), 130);
   close(fds[1]);
   handleClient(fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(activitySnapshot().screen_on, 1);
+}
+
+TEST_F(ControlTest, PartialMessageFromAPeerThatStaysIsDroppedAfterItsWait) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const std::string bytes = MessageBytes(3, "on");
+  ASSERT_EQ(write(fds[1], bytes.data(), 11), 11);
+  std::future<void> served = std::async(std::launch::async, [&] { handleClient(fds[0]); });
+  // The peer never sends the rest nor closes; the server must give up on its own.
+  ASSERT_EQ(served.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  close(fds[1]);
+  close(fds[0]);
+  EXPECT_EQ(activitySnapshot().screen_on, 0);
+  EXPECT_TRUE(capture_.Texts("Wakescope").empty());
+}
+
+TEST_F(ControlTest, MessageWhosePiecesComeWithinTheWaitIsWhole) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const std::string bytes = MessageBytes(3, "on");
+  std::thread writer([&] {
+    write(fds[1], bytes.data(), 11);
+    usleep(200000);
+    write(fds[1], bytes.data() + 11, bytes.size() - 11);
+  });
+  handleClient(fds[0]);
+  writer.join();
+  close(fds[1]);
   close(fds[0]);
   EXPECT_EQ(activitySnapshot().screen_on, 1);
 }

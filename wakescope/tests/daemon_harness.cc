@@ -1,7 +1,7 @@
 #include "daemon_harness.h"
 
 #include "control_client.h"
-#include "sandbox.h"
+#include "files.h"
 #include "stderr_log.h"
 #include "test_phone.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "daemon_harness.h"
-#include "sandbox.h"
+#include "files.h"
+#include "spawn_program.h"
 #include "test_phone.h"
 
 namespace {
@@ -283,6 +284,21 @@ TEST_F(DaemonTest, SocketInUseEndsTheDaemon) {
   const Texts texts = daemon_.Texts();  // the threads may log before the exit
   EXPECT_NE(std::find(texts.begin(), texts.end(), "sock error [-1] / [Address already in use]"), texts.end());
   close(taken);
+}
+
+TEST_F(DaemonTest, ClientHoldingAPartialMessageDoesNotBlockTheNext) {
+  PhoneSetup setup;
+  setup.enable_file = "debug\n";
+  StartServing(setup);
+  const int holder = socket_local_client("vtx:wakescope", ANDROID_SOCKET_NAMESPACE_ABSTRACT, SOCK_STREAM);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(write(holder, MessageBytes(9, "held").data(), 11), 11);
+  Send(10, "next");
+  ASSERT_TRUE(daemon_.WaitForText("wr log   1000.000, 10, next\n")) << daemon_.Output();
+  char byte;
+  EXPECT_EQ(read(holder, &byte, 1), 0);  // the daemon gave up on the holder and closed it
+  close(holder);
+  EXPECT_EQ(ControlTexts(daemon_.Texts()), (Texts{"recevd action=10 next", "wr log   1000.000, 10, next\n"}));
 }
 
 TEST_F(DaemonTest, BadClientsNeverStopTheDaemon) {

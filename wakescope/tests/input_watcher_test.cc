@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -125,6 +127,19 @@ TEST_F(InputWatcherTest, OnlyTheEventReadLastInARoundIsExamined) {
   ASSERT_TRUE(devices_.InjectEvent("event0", EV_KEY, KEY_VOLUMEDOWN, 1));
   ASSERT_TRUE(devices_.InjectEvent("event1", EV_KEY, BTN_TOUCH, 1));
   watchInputRound(&watch_);
+  EXPECT_EQ(LoggedRecords(capture_), Texts{"    10.000, 103, |1|330|\n"});
+}
+
+TEST_F(InputWatcherTest, DevicesAfterAFailedFirstSlotAreStillWatched) {
+  ASSERT_NO_FATAL_FAILURE(Watch({"gpio-keys", "touchscreen"}, 2));
+  // Slot 0 becomes a descriptor that polls readable but fails every read.
+  close(watch_.slots[0].fd);
+  watch_.slots[0].fd = open("/dev/input", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(watch_.slots[0].fd, 0);
+  watchInputRound(&watch_);
+  EXPECT_EQ(watch_.slots[0].fd, -1);
+  ASSERT_TRUE(inputWatchActive(&watch_));
+  Deliver("event1", EV_KEY, BTN_TOUCH, 1);
   EXPECT_EQ(LoggedRecords(capture_), Texts{"    10.000, 103, |1|330|\n"});
 }
 

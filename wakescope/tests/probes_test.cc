@@ -8,7 +8,7 @@
 
 #include "log_capture.h"
 #include "options.h"
-#include "sandbox.h"
+#include "files.h"
 #include "test_phone.h"
 
 namespace {

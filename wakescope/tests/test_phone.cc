@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "sandbox.h"
+#include "files.h"
 
 namespace wakescope_test {
 

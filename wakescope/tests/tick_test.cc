@@ -10,7 +10,7 @@
 #include "activity.h"
 #include "log_capture.h"
 #include "options.h"
-#include "sandbox.h"
+#include "files.h"
 #include "test_phone.h"
 
 namespace {

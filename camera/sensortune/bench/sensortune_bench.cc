@@ -3,11 +3,12 @@
 
 #include <android/log.h>
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "library_loader.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ LoadChromatix Loader() {
   static LoadChromatix load = [] {
     // The module's own cost: its log lines are dropped rather than printed.
     __android_log_set_logger([](const struct __android_logger_data*, const char*) {});
-    void* handle = dlopen(SENSORTUNE_SO, RTLD_NOW);
-    return handle ? reinterpret_cast<LoadChromatix>(dlsym(handle, "load_chromatix")) : nullptr;
+    return vtx_test::FindEntry<LoadChromatix>(vtx_test::LoadLibrary(SENSORTUNE_SO), "load_chromatix");
   }();
   return load;
 }

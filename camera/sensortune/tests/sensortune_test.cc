@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "library_loader.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 
@@ -128,12 +129,13 @@ std::vector<LogLine> Concat(std::vector<LogLine> a, const std::vector<LogLine>& 
 class SensorTune : public testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(SENSORTUNE_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, handle_) << dlerror();
-    load_ = reinterpret_cast<void* (*)()>(dlsym(handle_, "load_chromatix"));
-    replace_ = reinterpret_cast<int (*)(void*, void*)>(dlsym(handle_, "chromatix_module_replace"));
-    builtin_ = static_cast<uint8_t*>(dlsym(handle_, "chromatix_imx240_hfr_1080p_b_parms"));
-    loaded_ = static_cast<uint8_t*>(dlsym(handle_, "chromatix_imx240_sub_parms_d"));
+    std::string why;
+    handle_ = vtx_test::LoadLibrary(SENSORTUNE_SO, &why);
+    ASSERT_NE(nullptr, handle_) << why;
+    load_ = vtx_test::FindEntry<void* (*)()>(handle_, "load_chromatix");
+    replace_ = vtx_test::FindEntry<int (*)(void*, void*)>(handle_, "chromatix_module_replace");
+    builtin_ = vtx_test::FindEntry<uint8_t*>(handle_, "chromatix_imx240_hfr_1080p_b_parms");
+    loaded_ = vtx_test::FindEntry<uint8_t*>(handle_, "chromatix_imx240_sub_parms_d");
     ASSERT_TRUE(load_ && replace_ && builtin_ && loaded_);
   }
 

@@ -15,7 +15,7 @@
 #include "ecosock/protocol.h"
 #include "libc_table.h"
 #include "log_capture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "libc_table.h"
 #include "log_capture.h"
 #include "real_libc.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

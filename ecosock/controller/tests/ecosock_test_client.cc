@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "sandbox.h"
+#include "files.h"
 #include "stderr_log.h"
 
 namespace ecosock_test {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ecosockd_fixture.h"
-#include "sandbox.h"
+#include "files.h"
+#include "spawn_program.h"
 
 namespace ecosock_test {
 namespace {

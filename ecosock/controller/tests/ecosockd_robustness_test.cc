@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ecosockd_fixture.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace ecosock_test {
 namespace {

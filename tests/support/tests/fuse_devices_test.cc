@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "emulated_ioctl.h"
-#include "sandbox.h"
+#include "files.h"
+#include "spawn_program.h"
 
 extern "C" int QueryEvdevName(int fd, char* name, unsigned len);
 

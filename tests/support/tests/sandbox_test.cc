@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files.h"
 #include "sandbox.h"
+#include "spawn_program.h"
 
 namespace vtx_test {
 namespace {

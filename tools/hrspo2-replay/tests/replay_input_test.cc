@@ -9,7 +9,7 @@
 
 #include "replay_input.h"
 #include "replay_score.h"
-#include "sandbox.h"
+#include "files.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+#ifndef VTX_TEST_SPAWN_PROGRAM_H
+#define VTX_TEST_SPAWN_PROGRAM_H
+
+// Starting built programs from tests, through the target's emulator when the
+// build has one (qemu-arm for armhf).
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vtx_test {
+
+// With stdout_fd, the child's stdout and stderr go to a pipe returned there.
+pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
+                   int* stdout_fd = nullptr);
+// 0 when the program ended within timeout_ms (status from waitpid), -1 if not.
+int WaitProgram(pid_t pid, int timeout_ms, int* status);
+void KillProgram(pid_t pid, int sig);
+
+}  // namespace vtx_test
+
+#endif
