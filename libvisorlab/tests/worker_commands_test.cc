@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sandbox.h"
+#include "files.h"
 #include "tracker_report.h"
 #include "worker_fixture.h"
 
