@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device_script.h"
+#include "files.h"
 #include "fuse_devices.h"
 #include "sandbox.h"
 

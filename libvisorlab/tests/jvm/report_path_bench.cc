@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "files.h"
 #include "java_vm.h"
 #include "sandbox.h"
 #include "sensor_module.h"

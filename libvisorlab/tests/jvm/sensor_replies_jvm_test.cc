@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "sandbox.h"
+#include "files.h"
 #include "visor_jvm_test.h"
 
 namespace visorlab_test {

@@ -53,8 +53,11 @@ void VisorJvmTest::TearDown() {
 }
 
 void VisorJvmTest::StartSensor() {
+  // Opens are counted: a worker that ends at once has closed the node again.
+  const int opens = devices_.TotalOpens(kSensorNode);
   ASSERT_EQ(1, NativeInit());
-  ASSERT_TRUE(devices_.WaitForOpenCount(kSensorNode, 1, kLimitMs));
+  ASSERT_TRUE(
+      devices_.WaitUntil([&] { return devices_.TotalOpens(kSensorNode) > opens; }, kLimitMs));
 }
 
 std::string VisorJvmTest::Fetch(int cmd, const Bytes& reply) {

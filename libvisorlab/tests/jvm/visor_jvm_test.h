@@ -35,7 +35,8 @@ class VisorJvmTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // nativeInit, then the worker's open of "/dev/ovr0".
+  // nativeInit, then the worker's open of "/dev/ovr0" (the worker may not
+  // yet keep the descriptor: fence with a reply before ReportCmd).
   void StartSensor();
   // A fetch command with its queued reply; returns the next callback line.
   std::string Fetch(int cmd, const Bytes& reply);
