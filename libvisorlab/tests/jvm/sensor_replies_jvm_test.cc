@@ -128,6 +128,15 @@ const std::vector<ReplyCase>& ReplyCases() {
       {"version as input, no update", 0, [] { return VersionReply(0x01, 0x21, 0x2C, 0x2C); },
        "onSensorVerInfoReceived [\"0x2c\", \"0x2c\", \"0x40\", \"Q804_Me_0x7\", \"SW1.02.003ab\", "
        "\"3-ABCDEF\", \"UN0123456789\", \"2026-12-18\"] 0"},
+      {"version texts end at a NUL", 1,
+       [] {
+         Bytes r = VersionReply(0x21, 0x30, 0x12, 0x12);
+         r[12] = 0;  // "SW1" ...
+         r[44] = 0;  // an empty date
+         return r;
+       },
+       "onSensorVerInfoReceived [\"0x12\", \"0x12\", \"0x40\", \"Q804_Me_0x7\", \"SW1\", "
+       "\"3-ABCDEF\", \"UN0123456789\", \"\"] 0"},
       {"cal data", 2, CalReply,
        "onSensorCalDataReceived [7.0, -300.0, 0.0] [-1.0, 1048575.0, -1048576.0]"},
       {"cal data as type 1", 0, [] { Bytes r = CalReply(); r[0] = 1; r[1] = 0x22; return r; },
@@ -150,6 +159,9 @@ const std::vector<ReplyCase>& ReplyCases() {
       {"serial number of 40 characters", 10,
        [] { return SerialReply(1, std::string(40, 'S') + "TAIL"); },
        "onSerialNumberReceived \"" + std::string(40, 'S') + "\""},
+      {"serial number bytes beyond ASCII, one character each", 10,
+       [] { return SerialReply(1, "A\xff" "B\xe9\x80"); },
+       "onSerialNumberReceived \"A\\u00ffB\\u00e9\\u0080\""},
       {"serial number not read", 10, [] { return SerialReply(0, "VSR-2026-000123"); },
        "onSerialNumberReceived \"\""},
       {"NV read", 14, NvReply, NvLine()},
@@ -186,6 +198,11 @@ const DroppedCase kDropped[] = {
      "CheckDataFormat() - type [1] len [3] res [9] "},
     {"unknown report", Report64({0x30, 1, 1}), "CheckDataFormat() - type [30] len [1] res [1] "},
     {"one byte", {0x21}, "CheckDataFormat() - invalid size [1]"},
+    {"BIST cut short", {0x2D, 0, 0, 0, 3, 0, 1, 2, 3, 4},
+     "CheckDataFormat() - short report type [2d] size [10] need [18]"},
+    {"version cut short", Bytes(40, 0x21), "CheckDataFormat() - short report type [21] size [40] need [54]"},
+    {"second touch page cut short", {0x26, 0, 1, 2, 0x12, 0x34},
+     "CheckDataFormat() - short report type [26] size [6] need [42]"},
 };
 
 TEST_F(SensorRepliesTest, UnrecognisedReportsAreDropped) {
@@ -243,6 +260,8 @@ TEST_F(SensorRepliesTest, ShortTrackerReportIsDropped) {
   report.resize(61);
   devices_.InjectReport(kSensorNode, report);
   EXPECT_EQ(kFenceLine, Fence());
+  EXPECT_TRUE(Logged("Decode() - size error"));
+  EXPECT_TRUE(Logged("DecodeSensorData() - invalid type"));
   report.resize(62);  // the shortest that holds every field
   EXPECT_EQ(kTrackerLine, Receive(report));
 }
