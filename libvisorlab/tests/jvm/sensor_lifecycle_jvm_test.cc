@@ -94,13 +94,28 @@ TEST_F(SensorLifecycleTest, ConcurrentInitsStartOneWorker) {
   EXPECT_EQ("", NextEvent(200));
 }
 
+TEST_F(SensorLifecycleTest, ReadOnlyNodeStillServesCommands) {
+  ASSERT_TRUE(devices_.SetReadOnly(kSensorNode, true));
+  StartSensor();
+  EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));
+  EXPECT_TRUE(Logged("OpenDevice() - failed to open /dev/ovr0 [w]"));
+  NativeSendCmd(11);
+  EXPECT_TRUE(devices_.WaitUntil(
+      [&] { return devices_.SetFeatureFrames(kSensorNode).size() == 1; }, kLimitMs));
+}
+
 class NoSensorNodeTest : public VisorJvmTest {
   bool HasSensorNode() const override { return false; }
 };
 
 TEST_F(NoSensorNodeTest, InitFailsAndLeavesNothing) {
+  for (const char* node : {"/dev/hidraw0", "/dev/hidraw2", "/dev/hidraw3"}) {
+    ASSERT_TRUE(devices_.AddHidrawDevice(node, vtx_test::HidrawInfo()));
+  }
   EXPECT_EQ(0, NativeInit());
-  EXPECT_TRUE(Logged("CheckDevInfo() - check: /dev/hidraw1"));
+  for (const char* node : {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2", "/dev/hidraw3"}) {
+    EXPECT_TRUE(Logged(std::string("CheckDevInfo() - check: ") + node)) << node;
+  }
   NativeSendCmd(1);
   EXPECT_TRUE(Logged("need to initialize sensor thread"));
   EXPECT_EQ(0, NativeInit());
