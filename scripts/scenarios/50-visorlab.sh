@@ -24,7 +24,7 @@ mouse 01 05 fb 00
 # once the commands are done: five tracker reports, 2 ms apart (sample 0:
 # accelerometer x = -1, gyroscope z = 1; timestamp 16, temperature -3),
 # then the device is unplugged
-delay 800
+delay 1500
 stream 2000 5 01 02 10 00 07 00 fd ff ff ff f8 00 00 00 00 00 00 00 00 00 00 00 00 02 pad
 delay 200
 unplug
@@ -33,7 +33,7 @@ DEVICE
 log=$(mktemp)
 trap 'rm -f "$script" "$log"' EXIT
 echo "== libvisorlab in a Java VM against a scripted /dev/ovr0 and /dev/hidraw1 =="
-"$TOOLS/visorlab-device" "$script" -- "$TOOLS/visorlab-cli" --mouse --linger 1500 \
+"$TOOLS/visorlab-device" "$script" -- "$TOOLS/visorlab-cli" --mouse --linger 2500 \
   1 10 16=300 9 11 nv:13:65:66 report:65 write:66 update:1 2>"$log"
 echo "--- libvisorlab's log: $(wc -l <"$log") lines, the INFO lines of the end"
 grep ' I ' "$log" | grep -v 'OnSensorEvent n = \|OnSensorEvent read' | tail -n 4
