@@ -336,5 +336,17 @@ TEST_F(SensorRepliesTest, FailedOffsetReadBackIsAMismatch) {
   EXPECT_EQ(kFenceLine, Fence());
 }
 
+// A callback that throws leaves no exception pending for the worker's next
+// call into Java (which -Xcheck:jni would report).
+TEST_F(SensorRepliesTest, ThrowingCallbackDoesNotStopTheWorker) {
+  CallStaticVoid(kSensorModule, "failIn", "(Ljava/lang/String;)V",
+                 Env()->NewStringUTF("onSensorProximityReceived"));
+  EXPECT_EQ("onSensorProximityReceived 1 2 772", Fetch(9, {0x29, 0, 0, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(kFenceLine, Fence());
+  EXPECT_EQ("onSensorProximityReceived 5 6 -1", Fetch(9, {0x29, 0, 0, 0, 5, 6, 0xFF, 0xFF}));
+  EXPECT_EQ(kFenceLine, Fence());
+  EXPECT_TRUE(Logged("CallJavaStatic() - the callback threw an exception"));
+}
+
 }  // namespace
 }  // namespace visorlab_test

@@ -35,6 +35,7 @@ public final class SensorModule {
     private static final AtomicLong callbacks = new AtomicLong();
     private static volatile Consumer<String> printer;
     private static volatile boolean countOnly;
+    private static volatile String failing;
 
     /** Every callback line goes to printer instead of the queue. */
     public static void printTo(Consumer<String> p) { printer = p; }
@@ -43,6 +44,9 @@ public final class SensorModule {
     public static void countOnly(boolean on) { countOnly = on; }
 
     public static long callbackCount() { return callbacks.get(); }
+
+    /** The callback of that name throws after it has been recorded (null: none). */
+    public static void failIn(String name) { failing = name; }
 
     /** The oldest callback line not yet taken, or null after timeoutMs. */
     public static String nextEvent(long timeoutMs) throws InterruptedException {
@@ -58,6 +62,7 @@ public final class SensorModule {
         for (Object a : args) line.append(' ').append(format(a));
         Consumer<String> p = printer;
         if (p != null) p.accept(line.toString()); else events.add(line.toString());
+        if (name.equals(failing)) throw new IllegalStateException(name + " failed on purpose");
     }
 
     static String format(Object a) {
