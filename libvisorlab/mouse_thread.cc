@@ -28,7 +28,7 @@ MouseThread::MouseThread()
       mClass(nullptr),
       mFd(-1),
       mRunning(false),
-      mWorkerActive(false),
+      mWorkerPhase(kWorkerIdle),
       mThreadJoinable(false),
       mEnv(nullptr),
       mMethodMouseData(nullptr),
@@ -49,10 +49,7 @@ MouseThread::~MouseThread() {
 }
 
 int MouseThread::Init(JNIEnv* env) {
-  pthread_mutex_lock(&mMutex);
-  bool active = mWorkerActive;
-  pthread_mutex_unlock(&mMutex);
-  if (active) {
+  if (WorkerRunning()) {
     ALOGD("MouseThread Init() - already initialized");
     return 1;
   }
@@ -70,18 +67,18 @@ int MouseThread::Init(JNIEnv* env) {
 
 void MouseThread::StartMouse() {
   pthread_mutex_lock(&mMutex);
-  if (mWorkerActive) {
+  if (mWorkerPhase != kWorkerIdle) {
     pthread_mutex_unlock(&mMutex);
     ALOGD("StartMouse() - already started");
     return;
   }
-  mWorkerActive = true;
+  mWorkerPhase = kWorkerRunning;
   mState = kRequestAttach;
   pthread_mutex_unlock(&mMutex);
   JoinWorker();
   if (pthread_create(&mThread, nullptr, MouseThread_StartFn, this) != 0) {
     ALOGI("StartMouse() - failed to start the worker");
-    MarkInactive();
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   mThreadJoinable = true;
@@ -104,9 +101,21 @@ void MouseThread::JoinWorker() {
   mThreadJoinable = false;
 }
 
-void MouseThread::MarkInactive() {
+// A worker past its loop counts as stopped and is joined here.
+bool MouseThread::WorkerRunning() {
   pthread_mutex_lock(&mMutex);
-  mWorkerActive = false;
+  WorkerPhase phase = mWorkerPhase;
+  pthread_mutex_unlock(&mMutex);
+  if (phase == kWorkerEnding && mThreadJoinable && !pthread_equal(mThread, pthread_self())) {
+    JoinWorker();
+    phase = kWorkerIdle;
+  }
+  return phase != kWorkerIdle;
+}
+
+void MouseThread::SetWorkerPhase(WorkerPhase phase) {
+  pthread_mutex_lock(&mMutex);
+  mWorkerPhase = phase;
   pthread_mutex_unlock(&mMutex);
 }
 
@@ -134,7 +143,7 @@ void MouseThread::OnMouseEvent() {
   if (mFd < 0) {
     ALOGD("OnMouseEvent() - not found device %s", kMouseNode);
     CloseDevice();
-    MarkInactive();
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   mRunning = true;
@@ -147,12 +156,13 @@ void MouseThread::OnMouseEvent() {
     pthread_mutex_unlock(&mMutex);
     if (!keepOn) mRunning = false;
   }
+  SetWorkerPhase(kWorkerEnding);
   CloseDevice();
   if (mEnv != nullptr) {
     mEnv = nullptr;
     mJavaVM->DetachCurrentThread();
   }
-  MarkInactive();
+  SetWorkerPhase(kWorkerIdle);
 }
 
 // One pass under mMutex; false ends the worker.

@@ -24,7 +24,7 @@ SensorThread::SensorThread()
       mCmdQueue(),
       DeltaBuffer(),
       ABSBuffer(),
-      mWorkerActive(false),
+      mWorkerPhase(kWorkerIdle),
       mThreadJoinable(false),
       mDeviceLost(false),
       mLostError(0),
@@ -51,7 +51,7 @@ SensorThread::~SensorThread() {
 }
 
 int SensorThread::Init(JNIEnv* env) {
-  if (WorkerActive()) {
+  if (WorkerRunning()) {
     ALOGD("Init() - already initialized");
     return 1;
   }
@@ -74,12 +74,12 @@ int SensorThread::Init(JNIEnv* env) {
 
 void SensorThread::StartSensor() {
   pthread_mutex_lock(&mMutex);
-  if (mWorkerActive) {
+  if (mWorkerPhase != kWorkerIdle) {
     pthread_mutex_unlock(&mMutex);
     ALOGD("StartSensor() - already started");
     return;
   }
-  mWorkerActive = true;
+  mWorkerPhase = kWorkerRunning;
   mState = kRequestAttach;
   pthread_mutex_unlock(&mMutex);
   JoinWorker();
@@ -87,9 +87,7 @@ void SensorThread::StartSensor() {
   if (pthread_create(&mThread, nullptr, SensorThread_StartFn, this) != 0) {
     ALOGI("StartSensor() - failed to start the worker");
     mRunning = false;
-    pthread_mutex_lock(&mMutex);
-    mWorkerActive = false;
-    pthread_mutex_unlock(&mMutex);
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   mThreadJoinable = true;
@@ -107,11 +105,23 @@ void SensorThread::StopSensor() {
   EmptyQueue();
 }
 
-bool SensorThread::WorkerActive() {
+// A worker past its loop counts as stopped: it is joined here, so the next
+// one never shares the object with it. Its own callback cannot join it.
+bool SensorThread::WorkerRunning() {
   pthread_mutex_lock(&mMutex);
-  bool active = mWorkerActive;
+  WorkerPhase phase = mWorkerPhase;
   pthread_mutex_unlock(&mMutex);
-  return active;
+  if (phase == kWorkerEnding && mThreadJoinable && !pthread_equal(mThread, pthread_self())) {
+    JoinWorker();
+    phase = kWorkerIdle;
+  }
+  return phase != kWorkerIdle;
+}
+
+void SensorThread::SetWorkerPhase(WorkerPhase phase) {
+  pthread_mutex_lock(&mMutex);
+  mWorkerPhase = phase;
+  pthread_mutex_unlock(&mMutex);
 }
 
 void SensorThread::JoinWorker() {

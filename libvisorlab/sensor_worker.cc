@@ -11,9 +11,7 @@ void SensorThread::OnSensorEvent() {
   if (mFd < 0) {
     ALOGI("OnSensorEvent() invalid handler");
     CloseDevice();
-    pthread_mutex_lock(&mMutex);
-    mWorkerActive = false;
-    pthread_mutex_unlock(&mMutex);
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   while (mRunning) {
@@ -54,6 +52,8 @@ bool SensorThread::AttachAndBind() {
 
 void SensorThread::FinishWorker() {
   mRunning = false;
+  // Java may react to the state callback with nativeInit at once.
+  SetWorkerPhase(kWorkerEnding);
   if (mEnv != nullptr && mCallbacks.jMethodState != nullptr) {
     CallJavaStatic(mEnv, mClass, mCallbacks.jMethodState, 1);
   } else {
@@ -68,7 +68,5 @@ void SensorThread::FinishWorker() {
     mJavaVM->DetachCurrentThread();
   }
   mCallbacks = SensorCallbacks{};
-  pthread_mutex_lock(&mMutex);
-  mWorkerActive = false;
-  pthread_mutex_unlock(&mMutex);
+  SetWorkerPhase(kWorkerIdle);
 }
