@@ -9,12 +9,11 @@
 
 #include "java_values.h"
 #include "visorlab_log.h"
-#include "worker_request.h"
+#include "worker_support.h"
 
 namespace {
 
 constexpr const char* kMouseNode = "/dev/hidraw1";
-constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
 constexpr int kMouseWaitMs = 100;
 
 bool IsDeviceGone(int error) { return error == ENODEV || error == EIO || error == ENOTCONN; }
@@ -41,11 +40,7 @@ MouseThread::~MouseThread() {
   JoinWorker();
   pthread_mutex_destroy(&mMutex);
   CloseDevice();
-  JNIEnv* env = nullptr;
-  if (mClass != nullptr && mJavaVM != nullptr &&
-      mJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
-    env->DeleteGlobalRef(mClass);
-  }
+  ReleaseSensorModuleClass(mJavaVM, mClass);
 }
 
 int MouseThread::Init(JNIEnv* env) {
@@ -54,14 +49,9 @@ int MouseThread::Init(JNIEnv* env) {
     return 1;
   }
   env->GetJavaVM(&mJavaVM);
-  jclass cls = env->FindClass(kSensorModuleClass);
-  if (cls == nullptr) {
-    env->ExceptionClear();
-    return 0;
-  }
-  if (mClass != nullptr) env->DeleteGlobalRef(mClass);
-  mClass = static_cast<jclass>(env->NewGlobalRef(cls));
-  env->DeleteLocalRef(cls);
+  jclass cls = BindSensorModuleClass(env, mClass);
+  if (cls == nullptr) return 0;
+  mClass = cls;
   return 1;
 }
 
@@ -95,28 +85,14 @@ void MouseThread::StopMouse() {
   CloseDevice();
 }
 
-void MouseThread::JoinWorker() {
-  if (!mThreadJoinable) return;
-  pthread_join(mThread, nullptr);
-  mThreadJoinable = false;
-}
+void MouseThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
 
-// A worker past its loop counts as stopped and is joined here.
 bool MouseThread::WorkerRunning() {
-  pthread_mutex_lock(&mMutex);
-  WorkerPhase phase = mWorkerPhase;
-  pthread_mutex_unlock(&mMutex);
-  if (phase == kWorkerEnding && mThreadJoinable && !pthread_equal(mThread, pthread_self())) {
-    JoinWorker();
-    phase = kWorkerIdle;
-  }
-  return phase != kWorkerIdle;
+  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
 }
 
 void MouseThread::SetWorkerPhase(WorkerPhase phase) {
-  pthread_mutex_lock(&mMutex);
-  mWorkerPhase = phase;
-  pthread_mutex_unlock(&mMutex);
+  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
 }
 
 int MouseThread::OpenDevice(const char* path) {
@@ -196,9 +172,8 @@ bool MouseThread::RunPass() {
 }
 
 bool MouseThread::AttachAndBind() {
-  JNIEnv* env = nullptr;
-  if (mJavaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK ||
-      env == nullptr) {
+  JNIEnv* env = AttachWorker(mJavaVM);
+  if (env == nullptr) {
     ALOGI("OnMouseEvent() failed to get env");
     return false;
   }

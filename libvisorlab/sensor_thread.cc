@@ -4,12 +4,7 @@
 #include <string.h>
 
 #include "visorlab_log.h"
-
-namespace {
-
-constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
-
-}  // namespace
+#include "worker_support.h"
 
 SensorThread::SensorThread()
     : mRunning(false),
@@ -43,11 +38,7 @@ SensorThread::~SensorThread() {
   pthread_mutex_destroy(&mMutex);
   CloseDevice();
   CommandQueueFree(&mCmdQueue);
-  JNIEnv* env = nullptr;
-  if (mClass != nullptr && mJavaVM != nullptr &&
-      mJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
-    env->DeleteGlobalRef(mClass);
-  }
+  ReleaseSensorModuleClass(mJavaVM, mClass);
 }
 
 int SensorThread::Init(JNIEnv* env) {
@@ -56,16 +47,13 @@ int SensorThread::Init(JNIEnv* env) {
     return 1;
   }
   env->GetJavaVM(&mJavaVM);
-  jclass cls = env->FindClass(kSensorModuleClass);
+  // A new Init after a worker ended by itself replaces the old reference.
+  jclass cls = BindSensorModuleClass(env, mClass);
   if (cls == nullptr) {
-    env->ExceptionClear();
     ALOGI("Init() - failed to find class");
     return 0;
   }
-  // A new Init after a worker ended by itself replaces the old reference.
-  if (mClass != nullptr) env->DeleteGlobalRef(mClass);
-  mClass = static_cast<jclass>(env->NewGlobalRef(cls));
-  env->DeleteLocalRef(cls);
+  mClass = cls;
   if (!CheckDevInfo()) return 0;
   EmptyQueue();
   ALOGD("Init() - init success");
@@ -105,30 +93,15 @@ void SensorThread::StopSensor() {
   EmptyQueue();
 }
 
-// A worker past its loop counts as stopped: it is joined here, so the next
-// one never shares the object with it. Its own callback cannot join it.
 bool SensorThread::WorkerRunning() {
-  pthread_mutex_lock(&mMutex);
-  WorkerPhase phase = mWorkerPhase;
-  pthread_mutex_unlock(&mMutex);
-  if (phase == kWorkerEnding && mThreadJoinable && !pthread_equal(mThread, pthread_self())) {
-    JoinWorker();
-    phase = kWorkerIdle;
-  }
-  return phase != kWorkerIdle;
+  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
 }
 
 void SensorThread::SetWorkerPhase(WorkerPhase phase) {
-  pthread_mutex_lock(&mMutex);
-  mWorkerPhase = phase;
-  pthread_mutex_unlock(&mMutex);
+  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
 }
 
-void SensorThread::JoinWorker() {
-  if (!mThreadJoinable) return;
-  pthread_join(mThread, nullptr);
-  mThreadJoinable = false;
-}
+void SensorThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
 
 void SensorThread::SendCmd(int c) {
   const int32_t words[] = {c};

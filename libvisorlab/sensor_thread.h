@@ -58,6 +58,7 @@ class SensorThread {
   void SetWorkerPhase(WorkerPhase phase);
   void JoinWorker();
   void NoteDeviceError(int error);
+  int RequestResult(int r);
   void AppendWords(const int32_t* words, int count);
   int SendFeatureFrame(uint8_t* buf, int len);
 

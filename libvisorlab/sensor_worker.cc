@@ -4,6 +4,7 @@
 #include "java_values.h"
 #include "sensor_thread.h"
 #include "visorlab_log.h"
+#include "worker_support.h"
 
 void SensorThread::OnSensorEvent() {
   mDeviceLost = false;
@@ -38,9 +39,8 @@ void SensorThread::OnSensorEvent() {
 }
 
 bool SensorThread::AttachAndBind() {
-  JNIEnv* env = nullptr;
-  if (mJavaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK ||
-      env == nullptr) {
+  JNIEnv* env = AttachWorker(mJavaVM);
+  if (env == nullptr) {
     ALOGI("OnSensorEvent() failed to get env");
     return false;
   }
