@@ -56,32 +56,19 @@ int MouseThread::Init(JNIEnv* env) {
 }
 
 void MouseThread::StartMouse() {
-  pthread_mutex_lock(&mMutex);
-  if (mWorkerPhase != kWorkerIdle) {
-    pthread_mutex_unlock(&mMutex);
+  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
     ALOGD("StartMouse() - already started");
     return;
   }
-  mWorkerPhase = kWorkerRunning;
-  mState = kRequestAttach;
-  pthread_mutex_unlock(&mMutex);
-  JoinWorker();
-  if (pthread_create(&mThread, nullptr, MouseThread_StartFn, this) != 0) {
+  if (!LaunchWorker(&mThread, &mThreadJoinable, MouseThread_StartFn, this)) {
     ALOGI("StartMouse() - failed to start the worker");
     SetWorkerPhase(kWorkerIdle);
-    return;
   }
-  mThreadJoinable = true;
 }
 
 void MouseThread::StopMouse() {
   mRunning = false;
-  if (mThreadJoinable) {
-    pthread_mutex_lock(&mMutex);
-    mState = kRequestStop;
-    pthread_mutex_unlock(&mMutex);
-    JoinWorker();
-  }
+  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
   CloseDevice();
 }
 

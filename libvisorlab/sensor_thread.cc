@@ -61,34 +61,21 @@ int SensorThread::Init(JNIEnv* env) {
 }
 
 void SensorThread::StartSensor() {
-  pthread_mutex_lock(&mMutex);
-  if (mWorkerPhase != kWorkerIdle) {
-    pthread_mutex_unlock(&mMutex);
+  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
     ALOGD("StartSensor() - already started");
     return;
   }
-  mWorkerPhase = kWorkerRunning;
-  mState = kRequestAttach;
-  pthread_mutex_unlock(&mMutex);
-  JoinWorker();
   mRunning = true;
-  if (pthread_create(&mThread, nullptr, SensorThread_StartFn, this) != 0) {
+  if (!LaunchWorker(&mThread, &mThreadJoinable, SensorThread_StartFn, this)) {
     ALOGI("StartSensor() - failed to start the worker");
     mRunning = false;
     SetWorkerPhase(kWorkerIdle);
-    return;
   }
-  mThreadJoinable = true;
 }
 
 void SensorThread::StopSensor() {
   mRunning = false;
-  if (mThreadJoinable) {
-    pthread_mutex_lock(&mMutex);
-    mState = kRequestStop;
-    pthread_mutex_unlock(&mMutex);
-    JoinWorker();
-  }
+  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
   CloseDevice();
   EmptyQueue();
 }

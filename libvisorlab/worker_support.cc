@@ -52,6 +52,32 @@ void JoinWorkerThread(pthread_t thread, bool* joinable) {
   *joinable = false;
 }
 
+bool ClaimWorker(pthread_mutex_t* mutex, WorkerPhase* phase, int32_t* state) {
+  pthread_mutex_lock(mutex);
+  bool claimed = *phase == kWorkerIdle;
+  if (claimed) {
+    *phase = kWorkerRunning;
+    *state = kRequestAttach;
+  }
+  pthread_mutex_unlock(mutex);
+  return claimed;
+}
+
+bool LaunchWorker(pthread_t* thread, bool* joinable, void* (*fn)(void*), void* arg) {
+  JoinWorkerThread(*thread, joinable);
+  if (pthread_create(thread, nullptr, fn, arg) != 0) return false;
+  *joinable = true;
+  return true;
+}
+
+void StopWorker(pthread_mutex_t* mutex, int32_t* state, pthread_t thread, bool* joinable) {
+  if (!*joinable) return;
+  pthread_mutex_lock(mutex);
+  *state = kRequestStop;
+  pthread_mutex_unlock(mutex);
+  JoinWorkerThread(thread, joinable);
+}
+
 bool WorkerStillRunning(pthread_mutex_t* mutex, WorkerPhase* phase, pthread_t thread,
                         bool* joinable) {
   WorkerPhase value = ReadWorkerPhase(mutex, phase);

@@ -4,6 +4,7 @@
 
 #include <jni.h>
 #include <pthread.h>
+#include <stdint.h>
 
 #include "worker_request.h"
 
@@ -18,6 +19,13 @@ JNIEnv* AttachWorker(JavaVM* vm);
 WorkerPhase ReadWorkerPhase(pthread_mutex_t* mutex, const WorkerPhase* phase);
 void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerPhase* phase, WorkerPhase value);
 void JoinWorkerThread(pthread_t thread, bool* joinable);
+// Claims the object for a new worker (phase running, request attach);
+// false when a worker is there already.
+bool ClaimWorker(pthread_mutex_t* mutex, WorkerPhase* phase, int32_t* state);
+// Joins the previous worker, then starts fn(arg); false when it cannot start.
+bool LaunchWorker(pthread_t* thread, bool* joinable, void* (*fn)(void*), void* arg);
+// Posts the stop request to a started worker and waits for it to end.
+void StopWorker(pthread_mutex_t* mutex, int32_t* state, pthread_t thread, bool* joinable);
 // Whether a worker still runs. One past its loop counts as stopped and is
 // joined here, so the next never shares the object with it; only its own
 // callback cannot join it.
