@@ -96,28 +96,24 @@ int SensorThread::SetFeatureReport(uint8_t* buf, int len) {
     frame = buf + 1;
     length -= 1;
   }
-  int r = ioctl(fd, HIDIOCSFEATURE(length), frame);
-  if (r < 0) {
-    int error = errno;
-    NoteDeviceError(error);
-    errno = error;
-    return -1;
-  }
-  return r;
+  return RequestResult(ioctl(fd, HIDIOCSFEATURE(length), frame));
 }
 
 int SensorThread::GetFeatureReport(uint8_t* buf, int len) {
   int fd = mFd;
   if (fd < 0) return -1;
   int length = ClampLength(len);
-  int r = ioctl(fd, HIDIOCGFEATURE(length), buf);
-  if (r < 0) {
-    int error = errno;
-    NoteDeviceError(error);
-    errno = error;
-    return -1;
-  }
+  int r = RequestResult(ioctl(fd, HIDIOCGFEATURE(length), buf));
   return r > length ? length : r;
+}
+
+// -1 for a failed request, which keeps its errno for the caller's message.
+int SensorThread::RequestResult(int r) {
+  if (r >= 0) return r;
+  int error = errno;
+  NoteDeviceError(error);
+  errno = error;
+  return -1;
 }
 
 void SensorThread::NoteDeviceError(int error) {

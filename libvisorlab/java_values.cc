@@ -14,38 +14,37 @@ Array Checked(JNIEnv* env, Array array) {
   return array;
 }
 
+// A new primitive array holding count values, or null.
+template <typename Array, typename Element>
+Array NewFilled(JNIEnv* env, Array (JNIEnv::*make)(jsize),
+                void (JNIEnv::*fill)(Array, jsize, jsize, const Element*), const Element* values,
+                int count) {
+  Array array = Checked(env, (env->*make)(count));
+  if (array != nullptr) (env->*fill)(array, 0, count, values);
+  return array;
+}
+
 }  // namespace
 
 jfloatArray NewJavaFloats(JNIEnv* env, const float* values, int count) {
-  jfloatArray array = Checked(env, env->NewFloatArray(count));
-  if (array != nullptr) env->SetFloatArrayRegion(array, 0, count, values);
-  return array;
+  return NewFilled(env, &JNIEnv::NewFloatArray, &JNIEnv::SetFloatArrayRegion, values, count);
 }
 
 jdoubleArray NewJavaDoubles(JNIEnv* env, const double* values, int count) {
-  jdoubleArray array = Checked(env, env->NewDoubleArray(count));
-  if (array != nullptr) env->SetDoubleArrayRegion(array, 0, count, values);
-  return array;
+  return NewFilled(env, &JNIEnv::NewDoubleArray, &JNIEnv::SetDoubleArrayRegion, values, count);
 }
 
 jshortArray NewJavaShorts(JNIEnv* env, const int16_t* values, int count) {
-  jshortArray array = Checked(env, env->NewShortArray(count));
-  if (array != nullptr) env->SetShortArrayRegion(array, 0, count, values);
-  return array;
+  return NewFilled(env, &JNIEnv::NewShortArray, &JNIEnv::SetShortArrayRegion, values, count);
 }
 
 jintArray NewJavaInts(JNIEnv* env, const int32_t* values, int count) {
-  jintArray array = Checked(env, env->NewIntArray(count));
-  if (array != nullptr) env->SetIntArrayRegion(array, 0, count, values);
-  return array;
+  return NewFilled(env, &JNIEnv::NewIntArray, &JNIEnv::SetIntArrayRegion, values, count);
 }
 
 jbyteArray NewJavaBytes(JNIEnv* env, const uint8_t* values, int count) {
-  jbyteArray array = Checked(env, env->NewByteArray(count));
-  if (array != nullptr) {
-    env->SetByteArrayRegion(array, 0, count, reinterpret_cast<const jbyte*>(values));
-  }
-  return array;
+  return NewFilled(env, &JNIEnv::NewByteArray, &JNIEnv::SetByteArrayRegion,
+                   reinterpret_cast<const jbyte*>(values), count);
 }
 
 jstring NewJavaText(JNIEnv* env, const char* text, size_t max) {

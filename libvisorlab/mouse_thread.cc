@@ -9,12 +9,11 @@
 
 #include "java_values.h"
 #include "visorlab_log.h"
-#include "worker_request.h"
+#include "worker_support.h"
 
 namespace {
 
 constexpr const char* kMouseNode = "/dev/hidraw1";
-constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
 constexpr int kMouseWaitMs = 100;
 
 bool IsDeviceGone(int error) { return error == ENODEV || error == EIO || error == ENOTCONN; }
@@ -28,7 +27,7 @@ MouseThread::MouseThread()
       mClass(nullptr),
       mFd(-1),
       mRunning(false),
-      mWorkerActive(false),
+      mWorkerPhase(kWorkerIdle),
       mThreadJoinable(false),
       mEnv(nullptr),
       mMethodMouseData(nullptr),
@@ -41,73 +40,46 @@ MouseThread::~MouseThread() {
   JoinWorker();
   pthread_mutex_destroy(&mMutex);
   CloseDevice();
-  JNIEnv* env = nullptr;
-  if (mClass != nullptr && mJavaVM != nullptr &&
-      mJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
-    env->DeleteGlobalRef(mClass);
-  }
+  ReleaseSensorModuleClass(mJavaVM, mClass);
 }
 
 int MouseThread::Init(JNIEnv* env) {
-  pthread_mutex_lock(&mMutex);
-  bool active = mWorkerActive;
-  pthread_mutex_unlock(&mMutex);
-  if (active) {
+  if (WorkerRunning()) {
     ALOGD("MouseThread Init() - already initialized");
     return 1;
   }
   env->GetJavaVM(&mJavaVM);
-  jclass cls = env->FindClass(kSensorModuleClass);
-  if (cls == nullptr) {
-    env->ExceptionClear();
-    return 0;
-  }
-  if (mClass != nullptr) env->DeleteGlobalRef(mClass);
-  mClass = static_cast<jclass>(env->NewGlobalRef(cls));
-  env->DeleteLocalRef(cls);
+  jclass cls = BindSensorModuleClass(env, mClass);
+  if (cls == nullptr) return 0;
+  mClass = cls;
   return 1;
 }
 
 void MouseThread::StartMouse() {
-  pthread_mutex_lock(&mMutex);
-  if (mWorkerActive) {
-    pthread_mutex_unlock(&mMutex);
+  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
     ALOGD("StartMouse() - already started");
     return;
   }
-  mWorkerActive = true;
-  mState = kRequestAttach;
-  pthread_mutex_unlock(&mMutex);
-  JoinWorker();
-  if (pthread_create(&mThread, nullptr, MouseThread_StartFn, this) != 0) {
+  if (!LaunchWorker(&mThread, &mThreadJoinable, MouseThread_StartFn, this)) {
     ALOGI("StartMouse() - failed to start the worker");
-    MarkInactive();
-    return;
+    SetWorkerPhase(kWorkerIdle);
   }
-  mThreadJoinable = true;
 }
 
 void MouseThread::StopMouse() {
   mRunning = false;
-  if (mThreadJoinable) {
-    pthread_mutex_lock(&mMutex);
-    mState = kRequestStop;
-    pthread_mutex_unlock(&mMutex);
-    JoinWorker();
-  }
+  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
   CloseDevice();
 }
 
-void MouseThread::JoinWorker() {
-  if (!mThreadJoinable) return;
-  pthread_join(mThread, nullptr);
-  mThreadJoinable = false;
+void MouseThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
+
+bool MouseThread::WorkerRunning() {
+  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
 }
 
-void MouseThread::MarkInactive() {
-  pthread_mutex_lock(&mMutex);
-  mWorkerActive = false;
-  pthread_mutex_unlock(&mMutex);
+void MouseThread::SetWorkerPhase(WorkerPhase phase) {
+  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
 }
 
 int MouseThread::OpenDevice(const char* path) {
@@ -134,7 +106,7 @@ void MouseThread::OnMouseEvent() {
   if (mFd < 0) {
     ALOGD("OnMouseEvent() - not found device %s", kMouseNode);
     CloseDevice();
-    MarkInactive();
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   mRunning = true;
@@ -147,12 +119,13 @@ void MouseThread::OnMouseEvent() {
     pthread_mutex_unlock(&mMutex);
     if (!keepOn) mRunning = false;
   }
+  SetWorkerPhase(kWorkerEnding);
   CloseDevice();
   if (mEnv != nullptr) {
     mEnv = nullptr;
     mJavaVM->DetachCurrentThread();
   }
-  MarkInactive();
+  SetWorkerPhase(kWorkerIdle);
 }
 
 // One pass under mMutex; false ends the worker.
@@ -186,9 +159,8 @@ bool MouseThread::RunPass() {
 }
 
 bool MouseThread::AttachAndBind() {
-  JNIEnv* env = nullptr;
-  if (mJavaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK ||
-      env == nullptr) {
+  JNIEnv* env = AttachWorker(mJavaVM);
+  if (env == nullptr) {
     ALOGI("OnMouseEvent() failed to get env");
     return false;
   }

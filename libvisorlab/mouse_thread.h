@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "worker_request.h"
+
 constexpr int kMouseReportSize = 4;
 
 class MouseThread {
@@ -29,7 +31,8 @@ class MouseThread {
   bool AttachAndBind();
   void EchoReport();
   void JoinWorker();
-  void MarkInactive();
+  bool WorkerRunning();
+  void SetWorkerPhase(WorkerPhase phase);
 
   pthread_t mThread;
   pthread_mutex_t mMutex;
@@ -39,8 +42,8 @@ class MouseThread {
   std::atomic<int32_t> mFd;
   std::atomic<bool> mRunning;
 
-  // Set under mMutex before a worker starts, cleared when it ends.
-  bool mWorkerActive;
+  // Decides "already started" even before the worker has opened the device.
+  WorkerPhase mWorkerPhase;
   bool mThreadJoinable;
   JNIEnv* mEnv;
   jmethodID mMethodMouseData;

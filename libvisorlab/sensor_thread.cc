@@ -4,12 +4,7 @@
 #include <string.h>
 
 #include "visorlab_log.h"
-
-namespace {
-
-constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
-
-}  // namespace
+#include "worker_support.h"
 
 SensorThread::SensorThread()
     : mRunning(false),
@@ -24,7 +19,7 @@ SensorThread::SensorThread()
       mCmdQueue(),
       DeltaBuffer(),
       ABSBuffer(),
-      mWorkerActive(false),
+      mWorkerPhase(kWorkerIdle),
       mThreadJoinable(false),
       mDeviceLost(false),
       mLostError(0),
@@ -43,29 +38,22 @@ SensorThread::~SensorThread() {
   pthread_mutex_destroy(&mMutex);
   CloseDevice();
   CommandQueueFree(&mCmdQueue);
-  JNIEnv* env = nullptr;
-  if (mClass != nullptr && mJavaVM != nullptr &&
-      mJavaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
-    env->DeleteGlobalRef(mClass);
-  }
+  ReleaseSensorModuleClass(mJavaVM, mClass);
 }
 
 int SensorThread::Init(JNIEnv* env) {
-  if (WorkerActive()) {
+  if (WorkerRunning()) {
     ALOGD("Init() - already initialized");
     return 1;
   }
   env->GetJavaVM(&mJavaVM);
-  jclass cls = env->FindClass(kSensorModuleClass);
+  // A new Init after a worker ended by itself replaces the old reference.
+  jclass cls = BindSensorModuleClass(env, mClass);
   if (cls == nullptr) {
-    env->ExceptionClear();
     ALOGI("Init() - failed to find class");
     return 0;
   }
-  // A new Init after a worker ended by itself replaces the old reference.
-  if (mClass != nullptr) env->DeleteGlobalRef(mClass);
-  mClass = static_cast<jclass>(env->NewGlobalRef(cls));
-  env->DeleteLocalRef(cls);
+  mClass = cls;
   if (!CheckDevInfo()) return 0;
   EmptyQueue();
   ALOGD("Init() - init success");
@@ -73,52 +61,34 @@ int SensorThread::Init(JNIEnv* env) {
 }
 
 void SensorThread::StartSensor() {
-  pthread_mutex_lock(&mMutex);
-  if (mWorkerActive) {
-    pthread_mutex_unlock(&mMutex);
+  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
     ALOGD("StartSensor() - already started");
     return;
   }
-  mWorkerActive = true;
-  mState = kRequestAttach;
-  pthread_mutex_unlock(&mMutex);
-  JoinWorker();
   mRunning = true;
-  if (pthread_create(&mThread, nullptr, SensorThread_StartFn, this) != 0) {
+  if (!LaunchWorker(&mThread, &mThreadJoinable, SensorThread_StartFn, this)) {
     ALOGI("StartSensor() - failed to start the worker");
     mRunning = false;
-    pthread_mutex_lock(&mMutex);
-    mWorkerActive = false;
-    pthread_mutex_unlock(&mMutex);
-    return;
+    SetWorkerPhase(kWorkerIdle);
   }
-  mThreadJoinable = true;
 }
 
 void SensorThread::StopSensor() {
   mRunning = false;
-  if (mThreadJoinable) {
-    pthread_mutex_lock(&mMutex);
-    mState = kRequestStop;
-    pthread_mutex_unlock(&mMutex);
-    JoinWorker();
-  }
+  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
   CloseDevice();
   EmptyQueue();
 }
 
-bool SensorThread::WorkerActive() {
-  pthread_mutex_lock(&mMutex);
-  bool active = mWorkerActive;
-  pthread_mutex_unlock(&mMutex);
-  return active;
+bool SensorThread::WorkerRunning() {
+  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
 }
 
-void SensorThread::JoinWorker() {
-  if (!mThreadJoinable) return;
-  pthread_join(mThread, nullptr);
-  mThreadJoinable = false;
+void SensorThread::SetWorkerPhase(WorkerPhase phase) {
+  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
 }
+
+void SensorThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
 
 void SensorThread::SendCmd(int c) {
   const int32_t words[] = {c};

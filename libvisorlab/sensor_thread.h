@@ -54,9 +54,11 @@ class SensorThread {
   void FinishWorker();
   bool TakeWord(int* word);
   void EmptyQueue();
-  bool WorkerActive();
+  bool WorkerRunning();
+  void SetWorkerPhase(WorkerPhase phase);
   void JoinWorker();
   void NoteDeviceError(int error);
+  int RequestResult(int r);
   void AppendWords(const int32_t* words, int count);
   int SendFeatureFrame(uint8_t* buf, int len);
 
@@ -104,9 +106,8 @@ class SensorThread {
   int16_t DeltaBuffer[kTouchBufferSize];
   int16_t ABSBuffer[kTouchBufferSize];
 
-  // Set under mMutex before a worker starts, cleared when it ends: decides
-  // "already started" even before the worker has opened the device.
-  bool mWorkerActive;
+  // Decides "already started" even before the worker has opened the device.
+  WorkerPhase mWorkerPhase;
   bool mThreadJoinable;
   // A read or request failed because the device went away.
   std::atomic<bool> mDeviceLost;

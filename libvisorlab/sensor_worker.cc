@@ -4,6 +4,7 @@
 #include "java_values.h"
 #include "sensor_thread.h"
 #include "visorlab_log.h"
+#include "worker_support.h"
 
 void SensorThread::OnSensorEvent() {
   mDeviceLost = false;
@@ -11,9 +12,7 @@ void SensorThread::OnSensorEvent() {
   if (mFd < 0) {
     ALOGI("OnSensorEvent() invalid handler");
     CloseDevice();
-    pthread_mutex_lock(&mMutex);
-    mWorkerActive = false;
-    pthread_mutex_unlock(&mMutex);
+    SetWorkerPhase(kWorkerIdle);
     return;
   }
   while (mRunning) {
@@ -40,9 +39,8 @@ void SensorThread::OnSensorEvent() {
 }
 
 bool SensorThread::AttachAndBind() {
-  JNIEnv* env = nullptr;
-  if (mJavaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK ||
-      env == nullptr) {
+  JNIEnv* env = AttachWorker(mJavaVM);
+  if (env == nullptr) {
     ALOGI("OnSensorEvent() failed to get env");
     return false;
   }
@@ -54,6 +52,8 @@ bool SensorThread::AttachAndBind() {
 
 void SensorThread::FinishWorker() {
   mRunning = false;
+  // Java may react to the state callback with nativeInit at once.
+  SetWorkerPhase(kWorkerEnding);
   if (mEnv != nullptr && mCallbacks.jMethodState != nullptr) {
     CallJavaStatic(mEnv, mClass, mCallbacks.jMethodState, 1);
   } else {
@@ -68,7 +68,5 @@ void SensorThread::FinishWorker() {
     mJavaVM->DetachCurrentThread();
   }
   mCallbacks = SensorCallbacks{};
-  pthread_mutex_lock(&mMutex);
-  mWorkerActive = false;
-  pthread_mutex_unlock(&mMutex);
+  SetWorkerPhase(kWorkerIdle);
 }

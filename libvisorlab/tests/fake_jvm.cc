@@ -79,6 +79,7 @@ struct FakeJvm::State {
   std::vector<JavaCall> calls;
   std::vector<std::string> errors;
   std::string throwing;
+  std::string holding;
   int globals = 0;
   int mostLocals = 0;
   int attaches = 0;
@@ -241,7 +242,7 @@ std::vector<JavaValue> ReadArgs(const std::string& sig, va_list args) {
 }
 
 void CallStaticVoidMethodV(JNIEnv* env, jclass cls, jmethodID id, va_list args) {
-  Lock hold(gState->lock);
+  std::unique_lock<std::mutex> hold(gState->lock);
   CheckPending(env, "CallStaticVoidMethodV");
   Resolve(cls, "CallStaticVoidMethodV");
   const Method* method = reinterpret_cast<const Method*>(id);
@@ -251,6 +252,7 @@ void CallStaticVoidMethodV(JNIEnv* env, jclass cls, jmethodID id, va_list args) 
   va_end(copy);
   if (gState->throwing == method->name) gState->threads[env].pending = true;
   gState->changed.notify_all();
+  gState->changed.wait(hold, [&] { return gState->holding != method->name; });
 }
 
 void ExceptionDescribe(JNIEnv* env) { ExceptionClear(env); }
@@ -519,6 +521,17 @@ void FakeJvm::FailAttach(bool fail) {
 void FakeJvm::HideSensorModule(bool hide) {
   Lock hold(gState->lock);
   gState->hideModule = hide;
+}
+
+void FakeJvm::HoldIn(const std::string& method) {
+  Lock hold(gState->lock);
+  gState->holding = method;
+}
+
+void FakeJvm::Release() {
+  Lock hold(gState->lock);
+  gState->holding.clear();
+  gState->changed.notify_all();
 }
 
 void FakeJvm::ThrowFrom(const std::string& method) {

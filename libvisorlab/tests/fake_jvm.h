@@ -68,6 +68,9 @@ class FakeJvm {
   void HideSensorModule(bool hide);
   // The named callback throws (leaves an exception pending) when called.
   void ThrowFrom(const std::string& method);
+  // Calls of the named callback wait in the callback until Release().
+  void HoldIn(const std::string& method);
+  void Release();
 
   struct State;
 };

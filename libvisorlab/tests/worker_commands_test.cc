@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,16 @@ Bytes WithTriples(Bytes reply, int32_t a, int32_t b, int32_t c, int32_t d, int32
 }
 
 Bytes WithDoubles(Bytes reply, const std::vector<double>& values) {
-  for (size_t k = 0; k < values.size(); ++k) memcpy(&reply[4 + 8 * k], &values[k], 8);
+  for (size_t k = 0; k < values.size(); ++k) {
+    uint8_t bytes[8];
+    memcpy(bytes, &values[k], sizeof bytes);  // both ABIs here are little-endian
+    std::copy(bytes, bytes + 8, reply.begin() + static_cast<long>(4 + 8 * k));
+  }
   return reply;
 }
 
 Bytes WithText(Bytes reply, size_t offset, const std::string& text) {
-  memcpy(&reply[offset], text.data(), text.size());
+  std::copy(text.begin(), text.end(), reply.begin() + static_cast<long>(offset));
   return reply;
 }
 
@@ -296,6 +301,33 @@ TEST_F(VisorlabWorker, QueueWordsFromJava) {
   EXPECT_TRUE(HasLog(log, "SensorThread::SendCmd(99, -7)"));
   EXPECT_TRUE(HasLog(log, "SensorThread::SendCmd(98, 97, 96)"));
   EXPECT_TRUE(HasLog(log, "SensorModule_nativeSendCmd [98]"));
+}
+
+}  // namespace
+}  // namespace visorlab_test
+
+namespace visorlab_test {
+namespace {
+
+// The magnetometer queue is made once per process, on the first worker's
+// looper; a later worker thread has no looper and must still read it.
+TEST_F(VisorlabWorker, MagnetometerAfterAWorkerRestart) {
+  Boot();
+  ASSERT_TRUE(vtx_test::MakeDirs("/data/sensors"));
+  ASSERT_TRUE(vtx_test::WriteFile("/data/sensors/magnetic_field", "1 2 3\n"));
+  Bytes report = BuildTrackerReport(SampleTracker());
+  for (int round = 1; round <= 2; ++round) {
+    StartSensor();
+    Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateData(env, nullptr, 1);
+    ASSERT_TRUE(devices.InjectReport(kOvr, report));
+    ASSERT_TRUE(jvm->WaitForCalls("onSensorDataReceived", round, kWaitMs));
+    Destroy();
+    ASSERT_TRUE(vtx_test::WriteFile("/data/sensors/magnetic_field", "1 2 3\n4 5 6\n"));
+  }
+  std::vector<JavaCall> calls = jvm->CallsOf("onSensorDataReceived");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args[6], Numbers({1, 2, 3}));
+  EXPECT_EQ(calls[1].args[6], Numbers({4, 5, 6}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t
 }
 
 WorkerTest::~WorkerTest() {
+  if (jvm) jvm->Release();  // a failed test may leave a callback held
   if (env != nullptr) Destroy();
   devices.Stop();
 }

@@ -2,6 +2,8 @@
 #include <android/log.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -133,6 +135,33 @@ TEST_F(VisorlabLifecycle, MissingMandatoryCallbackStopsTheWorker) {
   ASSERT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 1);
   ASSERT_TRUE(WaitForStateCalls(2));
   EXPECT_EQ(devices.TotalOpens(kOvr), 2);
+}
+
+// Java may answer the state callback with nativeInit at once, while the
+// worker is still in that callback: a new worker must start all the same.
+TEST_F(VisorlabLifecycle, InitRightAfterTheStateCallbackStartsANewWorker) {
+  Boot({kOvr}, {"onSensorProximityReceived"});  // each worker ends by itself
+  jvm->HoldIn("onSensorStateChanged");
+  ASSERT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 1);
+  ASSERT_TRUE(WaitForStateCalls(1));
+  std::atomic<int> result{-1};
+  std::thread java([&] {
+    result = Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(jvm->JavaThreadEnv(),
+                                                                           nullptr);
+  });
+  // The old worker stays in its callback a while; nativeInit waits for it.
+  timespec pause{0, 100000000};
+  nanosleep(&pause, nullptr);
+  jvm->Release();
+  java.join();
+  EXPECT_EQ(result.load(), 1);
+  ASSERT_TRUE(WaitForStateCalls(2));
+  Destroy();
+  EXPECT_EQ(jvm->Attaches(), 2);
+  EXPECT_EQ(devices.TotalOpens(kOvr), 2);
+  EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 2u);
+  EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
+  EXPECT_TRUE(jvm->Errors().empty());
 }
 
 TEST_F(VisorlabLifecycle, StateCallbackMissingIsLogged) {
