@@ -446,9 +446,11 @@ TEST_F(FuseHidrawTest, EndlessStreamStopsOnRequest) {
   ASSERT_TRUE(devices_.StartStream("/dev/ovr0", {{1, 2, 3}}, 1000, 0));
   EXPECT_TRUE(devices_.WaitUntil([&] { return devices_.StreamedCount("/dev/ovr0") >= 3; }, kLimitMs));
   devices_.StopStream("/dev/ovr0");
-  const uint64_t sent = devices_.StreamedCount("/dev/ovr0") + devices_.DroppedCount("/dev/ovr0");
   EXPECT_TRUE(devices_.WaitForStreamEnd("/dev/ovr0", 0));
-  EXPECT_EQ(sent, devices_.QueuedCount("/dev/ovr0"));
+  const uint64_t streamed = devices_.StreamedCount("/dev/ovr0");
+  usleep(5000);  // five periods more: nothing follows a stopped stream
+  EXPECT_EQ(streamed, devices_.StreamedCount("/dev/ovr0"));
+  EXPECT_EQ(streamed, devices_.QueuedCount("/dev/ovr0"));
 }
 
 TEST_F(FuseHidrawTest, UnpluggedNodeFailsLikeADisconnectedDevice) {
