@@ -32,6 +32,12 @@ std::string JniComplaints() {
 }
 
 void VisorJvmTest::SetUp() {
+  // A process holds one VM for good, and the library's workers and globals
+  // with it: every test starts from a fresh process (as ctest runs them).
+  static int tests_in_this_process = 0;
+  ASSERT_EQ(1, ++tests_in_this_process)
+      << "each JVM test needs a process of its own: "
+         "run it through ctest or alone with --gtest_filter";
   if (HasSensorNode()) {
     ASSERT_TRUE(devices_.AddHidrawDevice(kSensorNode, NodeInfo(0x0021, "Visor Sensor")));
   }
