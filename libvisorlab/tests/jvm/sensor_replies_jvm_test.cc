@@ -297,6 +297,19 @@ TEST_F(SensorRepliesTest, TouchPagesAreFetchedTogether) {
   EXPECT_EQ(4u, devices_.GetFeatureRequests(kSensorNode).size());
 }
 
+TEST_F(SensorRepliesTest, RepeatedFirstPagesRepeatTheExchange) {
+  Bytes stale = TouchPage(0x26, 1);
+  for (size_t i = 4; i < 64; ++i) stale[i] = 0x7F;
+  devices_.QueueFeatureReply(kSensorNode, stale);
+  devices_.QueueFeatureReply(kSensorNode, stale);
+  devices_.QueueFeatureReply(kSensorNode, TouchPage(0x26, 1));  // the newest first page counts
+  devices_.QueueFeatureReply(kSensorNode, TouchPage(0x26, 2));
+  NativeSendCmd(6);
+  EXPECT_EQ(TouchLine("onSensorDeltaReceive"), NextEvent());
+  EXPECT_EQ(kFenceLine, Fence());
+  EXPECT_EQ(5u, devices_.GetFeatureRequests(kSensorNode).size());
+}
+
 TEST_F(SensorRepliesTest, FirstTouchPageWaitsForItsSecond) {
   for (uint8_t id : {0x26, 0x27}) {
     SCOPED_TRACE(id);
