@@ -2,6 +2,7 @@
 #include <jni.h>
 #include <math.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "mouse_thread.h"
@@ -9,8 +10,9 @@
 #include "visorlab_log.h"
 #include "vtx/export.h"
 
-SensorThread* gSensorThread = nullptr;
-MouseThread* gMouseThread = nullptr;
+// Read by every command call on any Java thread, set by the lifecycle calls.
+std::atomic<SensorThread*> gSensorThread{nullptr};
+std::atomic<MouseThread*> gMouseThread{nullptr};
 
 namespace {
 
@@ -20,17 +22,18 @@ namespace {
 std::mutex gLifecycleMutex;
 
 void DestroyMouse() {
-  if (gMouseThread == nullptr) return;
-  gMouseThread->StopMouse();
-  delete gMouseThread;
-  gMouseThread = nullptr;
+  MouseThread* mouse = gMouseThread.exchange(nullptr);
+  if (mouse == nullptr) return;
+  mouse->StopMouse();
+  delete mouse;
 }
 
+// Unpublished first, so command calls from now on see no object.
 void DestroySensor() {
-  if (gSensorThread == nullptr) return;
-  gSensorThread->StopSensor();
-  delete gSensorThread;
-  gSensorThread = nullptr;
+  SensorThread* sensor = gSensorThread.exchange(nullptr);
+  if (sensor == nullptr) return;
+  sensor->StopSensor();
+  delete sensor;
 }
 
 // The sensor object for a command call, or null after logging why not.
@@ -63,13 +66,15 @@ VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JN
                                                                               jobject) {
   ALOGD("SensorModule_nativeInit");
   std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  if (gSensorThread == nullptr) gSensorThread = new SensorThread;
-  if (gSensorThread->Init(env) == 0) {
-    delete gSensorThread;
+  SensorThread* sensor = gSensorThread;
+  if (sensor == nullptr) sensor = new SensorThread;
+  if (sensor->Init(env) == 0) {
     gSensorThread = nullptr;
+    delete sensor;
     return 0;
   }
-  gSensorThread->StartSensor();
+  gSensorThread = sensor;
+  sensor->StartSensor();
   return 1;
 }
 
@@ -131,14 +136,16 @@ VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMou
                                                                                    jobject) {
   ALOGD("SensorModule_nativeInitMouse");
   std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  if (gMouseThread == nullptr) gMouseThread = new MouseThread;
-  if (gMouseThread->Init(env) == 0) {
+  MouseThread* mouse = gMouseThread;
+  if (mouse == nullptr) mouse = new MouseThread;
+  if (mouse->Init(env) == 0) {
     ALOGD("MouseThread Init() failed");
-    delete gMouseThread;
     gMouseThread = nullptr;
+    delete mouse;
     return 0;
   }
-  gMouseThread->StartMouse();
+  gMouseThread = mouse;
+  mouse->StartMouse();
   return 1;
 }
 

@@ -33,12 +33,14 @@ MouseThread::MouseThread()
       mMethodMouseData(nullptr),
       mReport() {
   pthread_mutex_init(&mMutex, nullptr);
+  pthread_mutex_init(&mPhaseMutex, nullptr);
 }
 
 MouseThread::~MouseThread() {
   mRunning = false;
   JoinWorker();
   pthread_mutex_destroy(&mMutex);
+  pthread_mutex_destroy(&mPhaseMutex);
   CloseDevice();
   ReleaseSensorModuleClass(mJavaVM, mClass);
 }
@@ -56,12 +58,16 @@ int MouseThread::Init(JNIEnv* env) {
 }
 
 void MouseThread::StartMouse() {
-  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
+  if (!ClaimWorker(&mPhaseMutex, &mWorkerPhase, &mState)) {
     ALOGD("StartMouse() - already started");
     return;
   }
+  // Set here, not by the worker, so a StopMouse that comes before the
+  // worker's first pass is not undone.
+  mRunning = true;
   if (!LaunchWorker(&mThread, &mThreadJoinable, MouseThread_StartFn, this)) {
     ALOGI("StartMouse() - failed to start the worker");
+    mRunning = false;
     SetWorkerPhase(kWorkerIdle);
   }
 }
@@ -75,11 +81,11 @@ void MouseThread::StopMouse() {
 void MouseThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
 
 bool MouseThread::WorkerRunning() {
-  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
+  return WorkerStillRunning(&mPhaseMutex, &mWorkerPhase, mThread, &mThreadJoinable);
 }
 
 void MouseThread::SetWorkerPhase(WorkerPhase phase) {
-  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
+  WriteWorkerPhase(&mPhaseMutex, &mWorkerPhase, phase);
 }
 
 int MouseThread::OpenDevice(const char* path) {
@@ -109,7 +115,6 @@ void MouseThread::OnMouseEvent() {
     SetWorkerPhase(kWorkerIdle);
     return;
   }
-  mRunning = true;
   mEnv = nullptr;
   mMethodMouseData = nullptr;
   while (mRunning) {

@@ -43,6 +43,9 @@ class MouseThread {
   std::atomic<bool> mRunning;
 
   // Decides "already started" even before the worker has opened the device.
+  // Its own mutex: the worker holds mMutex for whole passes, and Java must
+  // not wait for them to learn whether a worker runs.
+  pthread_mutex_t mPhaseMutex;
   WorkerPhase mWorkerPhase;
   bool mThreadJoinable;
   JNIEnv* mEnv;

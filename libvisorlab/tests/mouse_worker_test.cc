@@ -118,8 +118,8 @@ TEST_F(VisorlabMouse, DestroyStopsBothWorkers) {
   StartMouse();
   ASSERT_TRUE(devices.WaitForPollWaiter(kMouse, kWaitMs));
   Destroy();
-  EXPECT_EQ(gMouseThread, nullptr);
-  EXPECT_EQ(gSensorThread, nullptr);
+  EXPECT_EQ(gMouseThread.load(), nullptr);
+  EXPECT_EQ(gSensorThread.load(), nullptr);
   EXPECT_TRUE(devices.WaitForOpenCount(kMouse, 0, kWaitMs));
   EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
   EXPECT_EQ(jvm->Detaches(), 2);

@@ -4,6 +4,8 @@
 
 #include <jni.h>
 
+#include <atomic>
+
 extern "C" {
 jint JNI_OnLoad(JavaVM* vm, void* reserved);
 jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JNIEnv* env, jobject);
@@ -24,7 +26,7 @@ void Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroyMouse(JNIEn
 
 class SensorThread;
 class MouseThread;
-extern SensorThread* gSensorThread;
-extern MouseThread* gMouseThread;
+extern std::atomic<SensorThread*> gSensorThread;
+extern std::atomic<MouseThread*> gMouseThread;
 
 #endif

@@ -281,6 +281,29 @@ TEST_F(VisorlabWorker, InvalidAndIncompleteCommandsSendNothing) {
   EXPECT_TRUE(devices.GetFeatureRequests(kOvr).empty());
 }
 
+TEST_F(VisorlabWorker, FloatArgumentsTruncateTowardZero) {
+  Boot();
+  StartSensor();
+  LogCapture log;
+  struct FloatCase {
+    float value;
+    const char* logged;
+  };
+  const FloatCase cases[] = {
+      {300.7f, "SensorThread::SendCmd(99, 300)"},
+      {-1.0f, "SensorThread::SendCmd(99, -1)"},
+      {-0.9f, "SensorThread::SendCmd(99, 0)"},
+      {__builtin_nanf(""), "SensorThread::SendCmd(99, 0)"},
+      {3e9f, "SensorThread::SendCmd(99, 2147483647)"},
+      {-3e9f, "SensorThread::SendCmd(99, -2147483648)"},
+  };
+  for (const FloatCase& c : cases) {
+    log.Clear();
+    SendIF(env, 99, c.value);
+    EXPECT_TRUE(HasLog(log, c.logged)) << c.value;
+  }
+}
+
 TEST_F(VisorlabWorker, QueueWordsFromJava) {
   Boot();
   StartSensor();

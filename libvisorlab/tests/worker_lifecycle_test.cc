@@ -40,7 +40,7 @@ TEST_F(VisorlabLifecycle, NoSensorNodeMeansNoWorker) {
   Boot({"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2", "/dev/hidraw3"});
   LogCapture log;
   EXPECT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 0);
-  EXPECT_EQ(gSensorThread, nullptr);
+  EXPECT_EQ(gSensorThread.load(), nullptr);
   for (const char* node : {"hidraw0", "hidraw1", "hidraw2", "hidraw3"}) {
     EXPECT_TRUE(HasLog(log, std::string("CheckDevInfo() - list: ") + node));
     EXPECT_TRUE(HasLog(log, std::string("CheckDevInfo() - check: /dev/") + node));
@@ -57,7 +57,7 @@ TEST_F(VisorlabLifecycle, MissingClassFailsInit) {
   jvm->HideSensorModule(true);
   LogCapture log;
   EXPECT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 0);
-  EXPECT_EQ(gSensorThread, nullptr);
+  EXPECT_EQ(gSensorThread.load(), nullptr);
   EXPECT_EQ(LogPriorities(log, "Init() - failed to find class"),
             std::vector<int>{ANDROID_LOG_INFO});
   EXPECT_TRUE(jvm->Errors().empty());
@@ -72,7 +72,7 @@ TEST_F(VisorlabLifecycle, SecondInitWhileRunningStartsNothing) {
   EXPECT_TRUE(HasLog(log, "Init() - already initialized"));
   EXPECT_TRUE(HasLog(log, "StartSensor() - already started"));
   Destroy();
-  EXPECT_EQ(gSensorThread, nullptr);
+  EXPECT_EQ(gSensorThread.load(), nullptr);
   EXPECT_EQ(devices.TotalOpens(kOvr), 1);
   EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
   EXPECT_EQ(jvm->Calls(), (std::vector<JavaCall>{{"onSensorStateChanged", {Scalar(1)}}}));
@@ -104,6 +104,34 @@ TEST_F(VisorlabLifecycle, TwoJavaThreadsInitAtOnceStartOneWorker) {
   EXPECT_EQ(jvm->Attaches(), 1);
   EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 1u);
   EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
+}
+
+TEST_F(VisorlabLifecycle, JavaThreadsQueueWhileTheWorkerRuns) {
+  Boot();
+  StartSensor();
+  LogCapture log;
+  constexpr int kThreads = 4;
+  constexpr int kWords = 8;  // each waits out one 50 ms step with nothing to read
+  std::vector<std::thread> java;
+  for (int t = 0; t < kThreads; ++t) {
+    java.emplace_back([&] {
+      JNIEnv* threadEnv = jvm->JavaThreadEnv();
+      for (int k = 0; k < kWords; ++k) {
+        Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd(threadEnv, nullptr, 17);
+        Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateData(threadEnv, nullptr, k & 1);
+      }
+    });
+  }
+  // Meanwhile the first Java thread asks again and again.
+  for (int k = 0; k < 20; ++k) {
+    EXPECT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 1);
+  }
+  for (std::thread& thread : java) thread.join();
+  EXPECT_TRUE(WaitForLog(log, "WriteCmd() - invalid cmd [17]", kThreads * kWords));
+  Destroy();
+  EXPECT_EQ(devices.TotalOpens(kOvr), 1);
+  EXPECT_EQ(jvm->Attaches(), 1);
+  EXPECT_TRUE(jvm->Errors().empty());
 }
 
 TEST_F(VisorlabLifecycle, RestartAfterDestroy) {
