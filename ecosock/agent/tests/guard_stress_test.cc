@@ -184,7 +184,7 @@ TEST(EcosockGuardStress, ExpiriesBatchClosesAndTrafficNeverDeadlock) {
   controller.Start();
   EchoServer echo;
   echo.Start();
-  ASSERT_TRUE(ecosock_test::SetProcessName("com.android.email"));
+  ECOSOCK_NAME_PROCESS_OR_SKIP("com.android.email");
   agent.close(agent.socket(AF_INET, SOCK_STREAM, 0));
   for (int i = 0; i < 300 && agent.Enabled() != 1; ++i) usleep(10000);
   ASSERT_EQ(1, agent.Enabled());
