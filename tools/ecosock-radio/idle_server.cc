@@ -3,7 +3,7 @@
 // packet-carrying event is printed with its wall-clock time, so that a run can
 // be replayed through a radio model.
 //
-// Usage: ecosock-server IP:PORT:IDLE_SECONDS...
+// Usage: ecosock-server IP:PORT:IDLE_SECONDS[:ANSWER_DELAY_MS]...
 // Prints "ready" once every address listens, then lines
 //   <micros> <ip:port> <conn> accept|in <bytes>|out <bytes>|peer-fin|idle-close
 // It ends on SIGTERM or SIGINT.
@@ -31,13 +31,16 @@ struct Endpoint {
   char name[32];
   int listenFd;
   int idleSeconds;
+  int answerDelayMs;  // a slow server: each answer waits this long
 };
 
 struct Connection {
   int fd;  // -1: slot free
   int endpoint;
   int id;
-  int64_t lastActivity;
+  int64_t lastActivity;  // the idle time counts from the last request or answer
+  int pendingAnswers;
+  int64_t answerAt;
   size_t buffered;
   char request[kRequestBufferSize];
 };
@@ -63,9 +66,9 @@ void event(const Connection& c, const char* what, long bytes = -1) {
 
 int parseEndpoint(const char* text, Endpoint* e) {
   char ip[20];
-  int port = 0, idle = 0;
-  if (sscanf(text, "%19[0-9.]:%d:%d", ip, &port, &idle) != 3 || port <= 0 || port > 65535 ||
-      idle <= 0) {
+  int port = 0, idle = 0, delay = 0;
+  if (sscanf(text, "%19[0-9.]:%d:%d:%d", ip, &port, &idle, &delay) < 3 || port <= 0 ||
+      port > 65535 || idle <= 0 || delay < 0 || delay > 600000) {
     return -1;
   }
   struct sockaddr_in addr;
@@ -85,6 +88,7 @@ int parseEndpoint(const char* text, Endpoint* e) {
   snprintf(e->name, sizeof e->name, "%s:%d", ip, port);
   e->listenFd = fd;
   e->idleSeconds = idle;
+  e->answerDelayMs = delay;
   return 0;
 }
 
@@ -97,6 +101,7 @@ void acceptOn(int endpoint) {
     c.endpoint = endpoint;
     c.id = nextConnectionId++;
     c.lastActivity = nowMicros();
+    c.pendingAnswers = 0;
     c.buffered = 0;
     event(c, "accept");
     return;
@@ -110,6 +115,14 @@ void drop(Connection* c, const char* why) {
   c->fd = -1;
 }
 
+void sendAnswers(Connection* c) {
+  for (; c->pendingAnswers > 0; --c->pendingAnswers) {
+    ssize_t sent = send(c->fd, kResponse, sizeof kResponse - 1, MSG_NOSIGNAL);
+    if (sent > 0) event(*c, "out", sent);
+  }
+  c->lastActivity = nowMicros();
+}
+
 // One response per complete request head; the rest waits for more bytes.
 void answerRequests(Connection* c) {
   for (;;) {
@@ -118,10 +131,12 @@ void answerRequests(Connection* c) {
     size_t used = static_cast<size_t>(end - c->request) + 4;
     memmove(c->request, c->request + used, c->buffered - used);
     c->buffered -= used;
-    ssize_t sent = send(c->fd, kResponse, sizeof kResponse - 1, MSG_NOSIGNAL);
-    if (sent > 0) event(*c, "out", sent);
+    if (c->pendingAnswers++ == 0) {
+      c->answerAt = nowMicros() + endpoints[c->endpoint].answerDelayMs * 1000LL;
+    }
   }
   if (c->buffered == sizeof c->request) c->buffered = 0;  // no head that long: forget it
+  if (c->pendingAnswers > 0 && endpoints[c->endpoint].answerDelayMs == 0) sendAnswers(c);
 }
 
 void readFrom(Connection* c) {
@@ -137,21 +152,27 @@ void readFrom(Connection* c) {
   answerRequests(c);
 }
 
-// Milliseconds until the earliest idle deadline (at most one second).
+// Milliseconds until the earliest idle deadline or delayed answer (at most
+// one second).
 int nextTimeout() {
   int64_t now = nowMicros(), wait = 1000000;
   for (const Connection& c : connections) {
     if (c.fd < 0) continue;
-    int64_t left = c.lastActivity + endpoints[c.endpoint].idleSeconds * 1000000LL - now;
+    int64_t left = c.pendingAnswers > 0
+                       ? c.answerAt - now
+                       : c.lastActivity + endpoints[c.endpoint].idleSeconds * 1000000LL - now;
     if (left < wait) wait = left;
   }
   return wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
 }
 
-void closeIdle() {
+void answerDueAndCloseIdle() {
   int64_t now = nowMicros();
   for (Connection& c : connections) {
-    if (c.fd >= 0 && now - c.lastActivity >= endpoints[c.endpoint].idleSeconds * 1000000LL) {
+    if (c.fd < 0) continue;
+    if (c.pendingAnswers > 0) {
+      if (now >= c.answerAt) sendAnswers(&c);
+    } else if (now - c.lastActivity >= endpoints[c.endpoint].idleSeconds * 1000000LL) {
       drop(&c, "idle-close");
     }
   }
@@ -181,7 +202,7 @@ void serve() {
         }
       }
     }
-    closeIdle();
+    answerDueAndCloseIdle();
   }
 }
 
@@ -189,7 +210,8 @@ void serve() {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc - 1 > kMaxEndpoints) {
-    fprintf(stderr, "usage: ecosock-server IP:PORT:IDLE_SECONDS... (at most %d)\n", kMaxEndpoints);
+    fprintf(stderr, "usage: ecosock-server IP:PORT:IDLE_SECONDS[:ANSWER_DELAY_MS]... (at most %d)\n",
+            kMaxEndpoints);
     return 2;
   }
   for (Connection& c : connections) c.fd = -1;

@@ -5,6 +5,8 @@
 //   scripts/sandbox-run build/host/ecosock/e2e/bench/ecosock_agent_cost_bench
 // Each configuration is a process of its own (started again under an
 // application's name, with the agent preloaded); benchmark flags are passed on.
+// With --instructions it counts instructions under callgrind instead, which
+// no load on the machine disturbs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -16,6 +18,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -142,6 +145,83 @@ int runChild(int configIndex, int argc, char** argv) {
   return 0;
 }
 
+// Instruction counts: a run under callgrind of a fixed number of round trips
+// per transport, each transport and side in a function of its own, so that
+// the difference of two functions' inclusive counts is the agent's code.
+constexpr int kCountedTrips = 20000;
+
+template <size_t T, bool Direct>
+__attribute__((noinline)) void tripsThrough(const Transports& t) {
+  for (int i = 0; i < kCountedTrips; ++i) roundTrip(&t.items[T], Direct);
+}
+
+int runCounted(int configIndex) {
+  Transports t;
+  if (openTransports(&t, kConfigs[configIndex].sessions) != 0) return 1;
+  tripsThrough<0, true>(t);
+  tripsThrough<0, false>(t);
+  tripsThrough<1, true>(t);
+  tripsThrough<1, false>(t);
+  tripsThrough<2, true>(t);
+  tripsThrough<2, false>(t);
+  return 0;
+}
+
+// "1,234 (5.0%)  file:void tripsThrough<1ul, false>(...)": the count of each.
+void printCounted(const Config& config, const std::string& outFile) {
+  std::string command = "callgrind_annotate --inclusive=yes --threshold=100 " + outFile;
+  FILE* annotate = popen(command.c_str(), "r");
+  if (annotate == nullptr) return;
+  double counts[3][2] = {};
+  char line[1024];
+  while (fgets(line, sizeof line, annotate) != nullptr) {
+    const char* name = strstr(line, "tripsThrough<");
+    if (name == nullptr) continue;
+    std::string digits;
+    for (const char* c = line; *c != '\0' && *c != ' ' && *c != '('; ++c) {
+      if (*c >= '0' && *c <= '9') digits += *c;
+    }
+    size_t transport = static_cast<size_t>(name[13] - '0');
+    bool direct = strstr(name, "true") != nullptr;
+    if (transport < 3 && !digits.empty()) counts[transport][direct ? 0 : 1] = atof(digits.c_str());
+  }
+  pclose(annotate);
+  const char* names[] = {"socketpair", "pipe", "tcp"};
+  printf("%s, %s: user-mode instructions per call\n", config.processName,
+         config.sessions < 0 ? "not selected"
+                             : (std::to_string(config.sessions) + " sessions").c_str());
+  for (int i = 0; i < 3; ++i) {
+    double direct = counts[i][0] / (2.0 * kCountedTrips), agent = counts[i][1] / (2.0 * kCountedTrips);
+    printf("  %-10s libc %6.1f  agent %6.1f  added %6.1f\n", names[i], direct, agent, agent - direct);
+  }
+  fflush(stdout);
+}
+
+// valgrind shows the client its own name as /proc/<pid>/cmdline, so the
+// configuration's process name is a link to this program found on PATH.
+int countConfig(int index) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = '\0';
+  const char* dir = "/data/cost-bench";
+  mkdir(dir, 0755);
+  std::string link = std::string(dir) + "/" + kConfigs[index].processName;
+  unlink(link.c_str());
+  if (symlink(self, link.c_str()) != 0) return 1;
+  std::string out = std::string(dir) + "/callgrind-" + std::to_string(index) + ".out";
+  std::string command = std::string("PATH=") + dir + ":$PATH LD_PRELOAD=" + ECOSOCK_SO +
+                        " valgrind -q --tool=callgrind --callgrind-out-file=" + out + " " +
+                        kConfigs[index].processName + " --counted " + std::to_string(index) +
+                        " 2>/dev/null";
+  if (system(command.c_str()) != 0) {
+    fprintf(stderr, "the callgrind run of %s failed\n", kConfigs[index].processName);
+    return 1;
+  }
+  printCounted(kConfigs[index], out);
+  return 0;
+}
+
 int spawnConfig(int index, int argc, char** argv) {
   std::string indexText = std::to_string(index);
   std::vector<char*> args = {const_cast<char*>(kConfigs[index].processName),
@@ -165,6 +245,7 @@ int spawnConfig(int index, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && strcmp(argv[1], "--counted") == 0) return runCounted(atoi(argv[2]) & 3);
   if (argc >= 3 && strcmp(argv[1], "--child") == 0) {
     int index = atoi(argv[2]);
     if (index < 0 || index >= static_cast<int>(sizeof kConfigs / sizeof kConfigs[0])) return 2;
@@ -177,6 +258,12 @@ int main(int argc, char** argv) {
   }
   printf("%ld cores online\n", sysconf(_SC_NPROCESSORS_ONLN));
   int failed = 0;
+  if (argc >= 2 && strcmp(argv[1], "--instructions") == 0) {
+    for (size_t i = 0; i < sizeof kConfigs / sizeof kConfigs[0]; ++i) {
+      failed |= countConfig(static_cast<int>(i));
+    }
+    return failed;
+  }
   for (size_t i = 0; i < sizeof kConfigs / sizeof kConfigs[0]; ++i) {
     fflush(stdout);
     failed |= spawnConfig(static_cast<int>(i), argc, argv);
