@@ -3,6 +3,7 @@
 #define ECOSOCK_AGENT_TEST_UTIL_H
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdlib.h>
@@ -70,16 +71,41 @@ inline std::vector<std::pair<int, int>> DrainQueue(NotifyQueue* queue) {
 
 // Renames this process as an application does after its fork: the command
 // line "/proc/self/cmdline" shows becomes name. name must not be longer than
-// the program's path.
+// the program's path. false when the command line does not show it (under
+// qemu-user it is the one the emulator was started with, whatever the
+// program writes over its arguments).
 inline bool SetProcessName(const char* name) {
   static const size_t room = strlen(program_invocation_name);
   size_t len = strlen(name);
   if (len > room) return false;
   memset(program_invocation_name, 0, room);
   memcpy(program_invocation_name, name, len);
-  return true;
+  char shown[256] = {};
+  int fd = open("/proc/self/cmdline", O_RDONLY);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, shown, sizeof shown - 1);
+  close(fd);
+  return n > 0 && strcmp(shown, name) == 0;
+}
+
+inline bool Emulated() { return VTX_TEST_EMULATOR[0] != '\0'; }
+
+// The cache file of this process: its application's own, or the default one
+// when the process could not be named.
+inline const char* CacheFileOf(bool named, const char* appFile) {
+  return named ? appFile : "/data/data/localCache.txt";
 }
 
 }  // namespace ecosock_test
 
 #endif
+
+// Names the process, or skips the test where no program can rename itself.
+#define ECOSOCK_NAME_PROCESS_OR_SKIP(name)                                                   \
+  do {                                                                                       \
+    if (!ecosock_test::SetProcessName(name)) {                                               \
+      if (!ecosock_test::Emulated()) FAIL() << "cannot rename the process to " << (name);    \
+      GTEST_SKIP() << "the emulator shows its own command line, so no process can be named " \
+                   << (name);                                                                \
+    }                                                                                        \
+  } while (0)

@@ -29,8 +29,11 @@ class EcosockCacheFile : public ::testing::Test {
   void SetUp() override {
     pid = getpid();
     ASSERT_EQ(0, initializeTCPSessionAgent());  // names are read with the real read
-    ASSERT_TRUE(ecosock_test::SetProcessName(kApp));
-    ASSERT_TRUE(vtx_test::MakeDirs(kAppDir));
+    named_ = ecosock_test::SetProcessName(kApp);
+    ASSERT_TRUE(named_ || ecosock_test::Emulated());
+    file_ = ecosock_test::CacheFileOf(named_, kAppFile);
+    dir_ = named_ ? kAppDir : "/data/data";
+    ASSERT_TRUE(vtx_test::MakeDirs(dir_));
   }
   void TearDown() override { clearLocalTimeoutCache(&timeoutCache); }
 
@@ -38,16 +41,20 @@ class EcosockCacheFile : public ::testing::Test {
     ASSERT_EQ(0, insertToLocalTimeoutCache(&timeoutCache, host ? strdup(host) : nullptr,
                                            strdup(key), timeout));
   }
-  std::string File() { return vtx_test::ReadFileOr(kAppFile, "<none>"); }
+  std::string File() { return vtx_test::ReadFileOr(file_, "<none>"); }
   std::vector<std::string> DirEntries() {
     std::vector<std::string> names;
-    DIR* dir = opendir(kAppDir);
+    DIR* dir = opendir(dir_);
     while (dirent* d = readdir(dir)) {
       if (d->d_name[0] != '.') names.push_back(d->d_name);
     }
     closedir(dir);
     return names;
   }
+  bool named_ = false;
+  const char* file_ = nullptr;
+  const char* dir_ = nullptr;
+
   std::string Loaded() {
     std::string out;
     std::vector<TimeoutCacheEntry*> todo{timeoutCache};
@@ -66,6 +73,7 @@ class EcosockCacheFile : public ::testing::Test {
 };
 
 TEST_F(EcosockCacheFile, PathComesFromTheProcessNameCutAtTheColon) {
+  ECOSOCK_NAME_PROCESS_OR_SKIP(kApp);
   struct Case {
     const char* name;
     size_t size;
@@ -100,9 +108,9 @@ TEST_F(EcosockCacheFile, DumpWritesEntriesInDescendingKeyOrderThroughATemporaryF
   Add("z.example", "9.9.9.9_443", 5);
   Add("c.example", "10.0.0.3_443", 0);     // timeout 0: kept, not written
   updateLocalTimeoutCache(&timeoutCache, strdup("10.0.0.4_443"), 7);  // no host
-  ASSERT_TRUE(vtx_test::WriteFile(kAppFile, "old content\n"));
+  ASSERT_TRUE(vtx_test::WriteFile(file_, "old content\n"));
   EXPECT_EQ(0, dumpCacheDB(kDefaultCachePath));
-  EXPECT_STREQ(kAppFile, localCachePath);
+  EXPECT_STREQ(file_, localCachePath);
   EXPECT_EQ(
       header +
       "z.example|9.9.9.9_443|5\n"
@@ -114,10 +122,10 @@ TEST_F(EcosockCacheFile, DumpWritesEntriesInDescendingKeyOrderThroughATemporaryF
 }
 
 TEST_F(EcosockCacheFile, DumpOfAnEmptyCacheOrToAMissingDirectoryWritesNothing) {
-  ASSERT_TRUE(vtx_test::WriteFile(kAppFile, "1700000000\nkeep|1.2.3.4_1|9\n"));
+  ASSERT_TRUE(vtx_test::WriteFile(file_, "1700000000\nkeep|1.2.3.4_1|9\n"));
   EXPECT_EQ(-1, dumpCacheDB(kDefaultCachePath));
   EXPECT_EQ("1700000000\nkeep|1.2.3.4_1|9\n", File());
-  ASSERT_TRUE(ecosock_test::SetProcessName("com.twitter.android"));
+  ECOSOCK_NAME_PROCESS_OR_SKIP("com.twitter.android");
   Add("h", "1.2.3.4_5", 6);
   EXPECT_EQ(-1, dumpCacheDB(kDefaultCachePath));
   EXPECT_FALSE(vtx_test::PathExists("/data/data/com.twitter.android"));
@@ -177,7 +185,7 @@ TEST_F(EcosockCacheFile, LoadReadsEntriesAndSkipsWhatIsNoEntry) {
   for (const Case& c : cases) {
     clearLocalTimeoutCache(&timeoutCache);
     initialStartTime = 0;
-    ASSERT_TRUE(vtx_test::WriteFile(kAppFile, c.first + "\n" + c.rest));
+    ASSERT_TRUE(vtx_test::WriteFile(file_, c.first + "\n" + c.rest));
     EXPECT_EQ(0, loadCacheDB(kDefaultCachePath)) << c.what;
     EXPECT_EQ(c.loaded, Loaded()) << c.what;
     EXPECT_EQ(c.first + "\n" + c.rest, File()) << c.what;
@@ -186,7 +194,7 @@ TEST_F(EcosockCacheFile, LoadReadsEntriesAndSkipsWhatIsNoEntry) {
 
 TEST_F(EcosockCacheFile, LoadKeepsTheFilesPeriodStart) {
   unsigned long start = Now() - 5000;
-  ASSERT_TRUE(vtx_test::WriteFile(kAppFile, std::to_string(start) + "\na|1.1.1.1_1|3\n"));
+  ASSERT_TRUE(vtx_test::WriteFile(file_, std::to_string(start) + "\na|1.1.1.1_1|3\n"));
   EXPECT_EQ(0, loadCacheDB(kDefaultCachePath));
   EXPECT_EQ(start, initialStartTime);
 }
@@ -197,7 +205,7 @@ TEST_F(EcosockCacheFile, LoadOfAnOverPeriodRestartsTheFile) {
   for (const std::string& first : cases) {
     clearLocalTimeoutCache(&timeoutCache);
     initialStartTime = 0;
-    ASSERT_TRUE(vtx_test::WriteFile(kAppFile, first + "\na|1.1.1.1_1|3\n"));
+    ASSERT_TRUE(vtx_test::WriteFile(file_, first + "\na|1.1.1.1_1|3\n"));
     unsigned long before = Now();
     EXPECT_EQ(0, loadCacheDB(kDefaultCachePath)) << first;
     EXPECT_EQ(nullptr, timeoutCache) << first;
@@ -220,7 +228,7 @@ TEST_F(EcosockCacheFile, LoadCreatesAMissingFileAndAnEmptyOneGetsItsHeader) {
   EXPECT_EQ(std::to_string(initialStartTime) + "\n", File());
   EXPECT_GE(initialStartTime, before);
   // No directory for the application: nothing can be created.
-  ASSERT_TRUE(ecosock_test::SetProcessName("wongi.weather"));
+  ECOSOCK_NAME_PROCESS_OR_SKIP("wongi.weather");
   EXPECT_EQ(-1, loadCacheDB(kDefaultCachePath));
   EXPECT_FALSE(vtx_test::PathExists("/data/data/wongi.weather"));
 }

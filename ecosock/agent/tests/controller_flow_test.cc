@@ -21,6 +21,8 @@
 
 namespace {
 
+const char kAppCacheFile[] = "/data/data/com.android.email/cache/localCache.txt";
+
 using ecosock_test::Eventually;
 
 int Threads() {
@@ -38,7 +40,9 @@ class EcosockControllerFlow : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
     pid = getpid();
     ASSERT_EQ(0, initializeTCPSessionAgent());
-    ASSERT_TRUE(ecosock_test::SetProcessName("com.android.email"));
+    bool named = ecosock_test::SetProcessName("com.android.email");
+    ASSERT_TRUE(named || ecosock_test::Emulated());
+    cacheFile_ = ecosock_test::CacheFileOf(named, kAppCacheFile);
     ASSERT_TRUE(vtx_test::MakeDirs("/data/data/com.android.email/cache"));
     listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
     struct sockaddr_un addr;
@@ -88,6 +92,7 @@ class EcosockControllerFlow : public ::testing::Test {
   }
   std::string Pid() { return std::to_string(getpid()); }
 
+  const char* cacheFile_ = nullptr;
   int listener_ = -1;
   int controller_ = -1;
   int threadsBefore_ = 0;
@@ -109,7 +114,7 @@ TEST_F(EcosockControllerFlow, QueryAnswerGuardExpiryBatchCloseAndEndOfStream) {
     return t == 30;
   }));
   EXPECT_NE(std::string::npos,
-            vtx_test::ReadFileOr("/data/data/com.android.email/cache/localCache.txt")
+            vtx_test::ReadFileOr(cacheFile_)
                 .find("\n10.0.0.5|10.0.0.5_443|30\n"));
 
   // Expiries: the first asks; while it is outstanding only short guards ask.

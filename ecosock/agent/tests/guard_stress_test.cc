@@ -177,6 +177,7 @@ void Application(LoadedAgent* agent, const struct sockaddr_in* server, double un
 
 TEST(EcosockGuardStress, ExpiriesBatchClosesAndTrafficNeverDeadlock) {
   signal(SIGPIPE, SIG_IGN);
+  ECOSOCK_NAME_PROCESS_OR_SKIP("com.android.email");  // before any thread runs
   LoadedAgent agent;
   ASSERT_TRUE(agent.Load()) << dlerror();
   ASSERT_TRUE(vtx_test::MakeDirs("/data/data/com.android.email/cache"));
@@ -184,7 +185,6 @@ TEST(EcosockGuardStress, ExpiriesBatchClosesAndTrafficNeverDeadlock) {
   controller.Start();
   EchoServer echo;
   echo.Start();
-  ASSERT_TRUE(ecosock_test::SetProcessName("com.android.email"));
   agent.close(agent.socket(AF_INET, SOCK_STREAM, 0));
   for (int i = 0; i < 300 && agent.Enabled() != 1; ++i) usleep(10000);
   ASSERT_EQ(1, agent.Enabled());

@@ -44,7 +44,7 @@ class EcosockInterposed : public ::testing::Test {
   }
   // Names the process as a selected application and waits for tracking.
   void Select() {
-    ASSERT_TRUE(ecosock_test::SetProcessName("com.android.email"));
+    ECOSOCK_NAME_PROCESS_OR_SKIP("com.android.email");
     agent_.close(agent_.socket(AF_INET, SOCK_STREAM, 0));
     ASSERT_TRUE(Eventually([&] { return agent_.Enabled() == 1; }));
   }
@@ -65,6 +65,7 @@ void PrintTo(const Outcome& o, std::ostream* os) { *os << o.result << " errno " 
 TEST_F(EcosockInterposed, CallsReturnWhatLibcReturns) {
   for (bool tracked : {false, true}) {
     if (tracked) Select();
+    if (IsSkipped() || HasFatalFailure()) return;
     int pipefd[2];
     ASSERT_EQ(0, pipe2(pipefd, O_NONBLOCK));
     int file = open("/data/plain", O_CREAT | O_RDWR | O_TRUNC, 0644);
@@ -162,6 +163,7 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
       {"flipboard", 0},                {"wongi.weather", 1},      {"zygote", 0},
       {"com.facebook.katana", 1},      {"xcom.facebook.katana", 0},
   };
+  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
   for (const Case& c : cases) {
     pid_t child = fork();
     if (child == 0) {
@@ -181,7 +183,7 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
 // A child of "zygote" that renames itself is selected at its next socket
 // call, while "zygote" itself stays unselected and starts no thread.
 TEST_F(EcosockInterposed, AChildOfZygoteIsSelectedByItsNewName) {
-  ASSERT_TRUE(ecosock_test::SetProcessName("zygote"));
+  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
   agent_.close(agent_.socket(AF_INET, SOCK_STREAM, 0));
   EXPECT_EQ(-1, *agent_.isAppProcess);
   EXPECT_EQ(0, *agent_.startECOSOCK);
@@ -209,6 +211,7 @@ TEST_F(EcosockInterposed, AChildOfZygoteIsSelectedByItsNewName) {
 // process only forwards its calls.
 TEST_F(EcosockInterposed, AForkedChildOfATrackedProcessIsNotTracked) {
   Select();
+  if (IsSkipped() || HasFatalFailure()) return;
   pid_t child = fork();
   if (child == 0) {
     int fd = agent_.socket(AF_INET, SOCK_STREAM, 0);
@@ -223,6 +226,7 @@ TEST_F(EcosockInterposed, AForkedChildOfATrackedProcessIsNotTracked) {
 
 TEST_F(EcosockInterposed, OnlyPlainTcpSocketsGetSessions) {
   Select();
+  if (IsSkipped() || HasFatalFailure()) return;
   struct Case {
     int domain;
     int type;
@@ -255,6 +259,7 @@ TEST_F(EcosockInterposed, OnlyPlainTcpSocketsGetSessions) {
 
 TEST_F(EcosockInterposed, ConnectRecordsIpv4AndMappedAddressesOnly) {
   Select();
+  if (IsSkipped() || HasFatalFailure()) return;
   struct sockaddr_in addr;
   int listener = Listen(&addr);
   int port = ntohs(addr.sin_port);
@@ -294,6 +299,7 @@ TEST_F(EcosockInterposed, ConnectRecordsIpv4AndMappedAddressesOnly) {
 
 TEST_F(EcosockInterposed, TransfersUpdateTheirSession) {
   Select();
+  if (IsSkipped() || HasFatalFailure()) return;
   struct sockaddr_in addr;
   int listener = Listen(&addr);
   int fd = agent_.socket(AF_INET, SOCK_STREAM, 0);
@@ -315,6 +321,7 @@ TEST_F(EcosockInterposed, TransfersUpdateTheirSession) {
 
 TEST_F(EcosockInterposed, GetaddrinfoFeedsNamesOnly) {
   Select();
+  if (IsSkipped() || HasFatalFailure()) return;
   struct addrinfo hints = {};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

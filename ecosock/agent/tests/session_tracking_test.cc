@@ -271,7 +271,10 @@ TEST_F(EcosockTracking, OnlySocketsAreCheckedAndErrnoIsKept) {
 }
 
 TEST_F(EcosockTracking, AServerCloseIsLearntAsTheServersIdleTimeout) {
-  ASSERT_TRUE(ecosock_test::SetProcessName("com.android.email"));
+  bool named = ecosock_test::SetProcessName("com.android.email");
+  ASSERT_TRUE(named || ecosock_test::Emulated());
+  const char* cacheFile_ =
+      ecosock_test::CacheFileOf(named, "/data/data/com.android.email/cache/localCache.txt");
   ASSERT_TRUE(vtx_test::MakeDirs("/data/data/com.android.email/cache"));
   initialStartTime = static_cast<unsigned long>(nowSeconds() - 1000);
   const std::string header = std::to_string(initialStartTime) + "\n";
@@ -293,7 +296,7 @@ TEST_F(EcosockTracking, AServerCloseIsLearntAsTheServersIdleTimeout) {
   EXPECT_GE(e->lastCloseTime, before);
   EXPECT_EQ(20, e->lifetime);
   EXPECT_EQ(header + "10.0.0.5|10.0.0.5_443|7\n",
-            vtx_test::ReadFileOr("/data/data/com.android.email/cache/localCache.txt"));
+            vtx_test::ReadFileOr(cacheFile_));
 
   // Within the same second as the last data: the endpoint's timeout becomes
   // 0, the session keeps its own and nothing is reported.
@@ -302,7 +305,7 @@ TEST_F(EcosockTracking, AServerCloseIsLearntAsTheServersIdleTimeout) {
   EXPECT_EQ(7, s->serverTimeout);
   EXPECT_EQ(0, e->timeout);
   EXPECT_EQ(Items{}, DrainQueue(&schQdata));
-  EXPECT_EQ(header, vtx_test::ReadFileOr("/data/data/com.android.email/cache/localCache.txt"));
+  EXPECT_EQ(header, vtx_test::ReadFileOr(cacheFile_));
 }
 
 TEST_F(EcosockTracking, ServerCloseLearningSkipsLoopbackAndSilentSessions) {
