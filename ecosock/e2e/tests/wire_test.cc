@@ -31,8 +31,15 @@ TEST(EcosockOnTheWire, QueryRegistrationAndDeregistrationOfAnIdleSession) {
   const std::string pid = std::to_string(email.pid());
   EXPECT_EQ("100 " + connId + " 127.0.0.3 8081 0", controller.ReadLine(kWaitMs));
   ASSERT_TRUE(controller.Send("100 " + connId + " 127.0.0.3 8081 30"));
-  // Idle for its guard timeout after the answer: the request to close.
-  EXPECT_EQ("300 6 " + pid, controller.ReadLine(3 * kWaitMs)) << email.Output();
+  // Idle for its guard timeout after the answer: the request to close. The
+  // timeout is the one gap, request to answer, rounded up: 6 s here, more
+  // only when the machine is so loaded that the answer is read late.
+  std::string registration = controller.ReadLine(3 * kWaitMs);
+  int64_t sent = email.WaitFor("0", "sent", 0), answered = email.WaitFor("0", "response", 0);
+  ASSERT_NE(0, sent);
+  int guard = static_cast<int>((answered - sent + 999999) / 1000000);
+  EXPECT_LE(6, guard);
+  EXPECT_EQ("300 " + std::to_string(guard) + " " + pid, registration) << email.Output();
   EXPECT_EQ(0, servers.WaitFor("127.0.0.3:8081", "peer-fin", 0));
   ASSERT_TRUE(controller.Send("400 0"));
   EXPECT_EQ("500 " + connId + " " + pid, controller.ReadLine(kWaitMs)) << email.Output();
