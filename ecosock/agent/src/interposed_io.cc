@@ -12,14 +12,14 @@
 namespace {
 
 // Receives count when they brought data, sends when they did not fail.
+// updateTimestamp keeps errno itself, so an untracked descriptor costs no
+// more than these tests.
 template <typename Result>
 Result recorded(int fd, Result result, int direction) {
-  int savedErrno = errno;
   bool counts = direction == kDirectionSend ? result != -1 : result != -1 && result != 0;
   if (counts && trackingOn() && mayBeTrackedSocket(fd)) {
     updateTimestamp(&tcpConnList, fd, direction);
   }
-  errno = savedErrno;
   return result;
 }
 
