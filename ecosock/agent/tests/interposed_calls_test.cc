@@ -163,7 +163,7 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
       {"flipboard", 0},                {"wongi.weather", 1},      {"zygote", 0},
       {"com.facebook.katana", 1},      {"xcom.facebook.katana", 0},
   };
-  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
+  ECOSOCK_SKIP_WHERE_NO_RENAME();
   for (const Case& c : cases) {
     pid_t child = fork();
     if (child == 0) {
@@ -183,7 +183,8 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
 // A child of "zygote" that renames itself is selected at its next socket
 // call, while "zygote" itself stays unselected and starts no thread.
 TEST_F(EcosockInterposed, AChildOfZygoteIsSelectedByItsNewName) {
-  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
+  ECOSOCK_SKIP_WHERE_NO_RENAME();
+  ASSERT_TRUE(ecosock_test::SetProcessName("zygote"));
   agent_.close(agent_.socket(AF_INET, SOCK_STREAM, 0));
   EXPECT_EQ(-1, *agent_.isAppProcess);
   EXPECT_EQ(0, *agent_.startECOSOCK);
