@@ -2,6 +2,7 @@
 // wraps: the prologue, the untracked-descriptor decision, and the session
 // update of a tracked socket among N sessions.
 #include <benchmark/benchmark.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

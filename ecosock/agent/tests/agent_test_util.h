@@ -4,12 +4,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +94,33 @@ inline bool SetProcessName(const char* name) {
 
 inline bool Emulated() { return VTX_TEST_EMULATOR[0] != '\0'; }
 
+// Runs the current test again in a process the emulator starts under name
+// (qemu-user's -0), where /proc/self/cmdline shows it. The child's exit
+// status, or -1 when it could not be started.
+inline int RunTestNamed(const char* name) {
+  std::vector<std::string> args;
+  std::istringstream emulator(VTX_TEST_EMULATOR);
+  for (std::string word; emulator >> word;) args.push_back(word);
+  char self[4096] = {};
+  if (args.empty() || readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  args.insert(args.end(), {"-0", name, self,
+                           std::string("--gtest_filter=") + test->test_suite_name() + "." +
+                               test->name()});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
 // The cache file of this process: its application's own, or the default one
 // when the process could not be named.
 inline const char* CacheFileOf(bool named, const char* appFile) {
@@ -100,12 +131,26 @@ inline const char* CacheFileOf(bool named, const char* appFile) {
 
 #endif
 
-// Names the process, or skips the test where no program can rename itself.
-#define ECOSOCK_NAME_PROCESS_OR_SKIP(name)                                                   \
-  do {                                                                                       \
-    if (!ecosock_test::SetProcessName(name)) {                                               \
-      if (!ecosock_test::Emulated()) FAIL() << "cannot rename the process to " << (name);    \
-      GTEST_SKIP() << "the emulator shows its own command line, so no process can be named " \
-                   << (name);                                                                \
-    }                                                                                        \
+// Names the process. Under an emulator, where a process cannot rename
+// itself, the test runs in a child started under the name instead, and ends
+// here with the child's verdict.
+#define ECOSOCK_NAME_PROCESS_OR_SKIP(name)                                                \
+  do {                                                                                    \
+    if (!ecosock_test::SetProcessName(name)) {                                            \
+      if (!ecosock_test::Emulated()) FAIL() << "cannot rename the process to " << (name); \
+      int status = ecosock_test::RunTestNamed(name);                                      \
+      if (status < 0) GTEST_SKIP() << "no process could be started as " << (name);        \
+      ASSERT_EQ(0, status) << "the test failed in a process started as " << (name);       \
+      GTEST_SKIP() << "passed in a process the emulator started as " << (name);           \
+    }                                                                                     \
+  } while (0)
+
+// Skips a test that renames its process more than once, which no process
+// under the emulator can.
+#define ECOSOCK_SKIP_WHERE_NO_RENAME()                                              \
+  do {                                                                              \
+    if (ecosock_test::Emulated()) {                                                 \
+      GTEST_SKIP() << "under the emulator /proc/self/cmdline shows the argv it was " \
+                      "started with, whatever the process writes over it";          \
+    }                                                                               \
   } while (0)

@@ -73,7 +73,7 @@ class EcosockCacheFile : public ::testing::Test {
 };
 
 TEST_F(EcosockCacheFile, PathComesFromTheProcessNameCutAtTheColon) {
-  ECOSOCK_NAME_PROCESS_OR_SKIP(kApp);
+  ECOSOCK_SKIP_WHERE_NO_RENAME();
   struct Case {
     const char* name;
     size_t size;
@@ -227,7 +227,10 @@ TEST_F(EcosockCacheFile, LoadCreatesAMissingFileAndAnEmptyOneGetsItsHeader) {
   EXPECT_EQ(0, loadCacheDB(kDefaultCachePath));
   EXPECT_EQ(std::to_string(initialStartTime) + "\n", File());
   EXPECT_GE(initialStartTime, before);
-  // No directory for the application: nothing can be created.
+}
+
+// No directory for the application: nothing can be created.
+TEST_F(EcosockCacheFile, LoadWithoutTheApplicationsDirectoryCreatesNothing) {
   ECOSOCK_NAME_PROCESS_OR_SKIP("wongi.weather");
   EXPECT_EQ(-1, loadCacheDB(kDefaultCachePath));
   EXPECT_FALSE(vtx_test::PathExists("/data/data/wongi.weather"));

@@ -28,7 +28,8 @@ namespace {
 using ecosock_test::LoadedAgent;
 
 constexpr int kAppThreads = 4;
-constexpr int kSessionsPerThread = 16;
+// qemu-user keeps at most 32 POSIX timers per process.
+const int kSessionsPerThread = ecosock_test::Emulated() ? 6 : 16;
 
 double Now() {
   struct timespec t;

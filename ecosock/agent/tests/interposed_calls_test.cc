@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent_test_util.h"
@@ -151,6 +153,34 @@ TEST_F(EcosockInterposed, CallsReturnWhatLibcReturns) {
   }
 }
 
+// The first calls of a process may come from several threads at once: each
+// waits for the one binding and none sees a half-filled table.
+TEST_F(EcosockInterposed, FirstCallsFromManyThreadsBindOnce) {
+  int pipefd[2];
+  ASSERT_EQ(0, pipe(pipefd));
+  pthread_barrier_t start;
+  pthread_barrier_init(&start, nullptr, 8);
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      pthread_barrier_wait(&start);
+      bool ok = agent_.write(pipefd[1], "x", 1) == 1;
+      int fd = agent_.socket(AF_UNIX, SOCK_STREAM, 0);
+      ok = ok && fd >= 0 && agent_.close(fd) == 0;
+      if (ok) ++good;
+    });
+  }
+  for (auto& t : threads) t.join();
+  pthread_barrier_destroy(&start);
+  EXPECT_EQ(8, good);
+  int* initialized = reinterpret_cast<int*>(dlsym(agent_.handle, "initialized"));
+  ASSERT_NE(nullptr, initialized);
+  EXPECT_EQ(1, __atomic_load_n(initialized, __ATOMIC_ACQUIRE));
+  ::close(pipefd[0]);
+  ::close(pipefd[1]);
+}
+
 // Whether a process is selected depends on its name as it is at each socket
 // call, until it is found selected.
 TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
@@ -163,7 +193,7 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
       {"flipboard", 0},                {"wongi.weather", 1},      {"zygote", 0},
       {"com.facebook.katana", 1},      {"xcom.facebook.katana", 0},
   };
-  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
+  ECOSOCK_SKIP_WHERE_NO_RENAME();
   for (const Case& c : cases) {
     pid_t child = fork();
     if (child == 0) {
@@ -183,7 +213,8 @@ TEST_F(EcosockInterposed, SelectionFollowsTheNameAtTheSocketCall) {
 // A child of "zygote" that renames itself is selected at its next socket
 // call, while "zygote" itself stays unselected and starts no thread.
 TEST_F(EcosockInterposed, AChildOfZygoteIsSelectedByItsNewName) {
-  ECOSOCK_NAME_PROCESS_OR_SKIP("zygote");
+  ECOSOCK_SKIP_WHERE_NO_RENAME();
+  ASSERT_TRUE(ecosock_test::SetProcessName("zygote"));
   agent_.close(agent_.socket(AF_INET, SOCK_STREAM, 0));
   EXPECT_EQ(-1, *agent_.isAppProcess);
   EXPECT_EQ(0, *agent_.startECOSOCK);
