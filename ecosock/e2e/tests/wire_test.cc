@@ -20,9 +20,12 @@ TEST(EcosockOnTheWire, QueryRegistrationAndDeregistrationOfAnIdleSession) {
   ASSERT_TRUE(controller.Listen());
   InstallApp("com.android.email");
   App email;
+  // The application lives on after its connection ends, as applications do:
+  // the agent's 500 goes out from its own thread after the batch close.
   ASSERT_TRUE(email.Start("com.android.email",
                           {"socket", "sleep", "300", "open", "0", "127.0.0.3", "8081", "sleep",
-                           "1500", "get", "0", "wait-close", "0", "60", "close", "0"}));
+                           "1500", "get", "0", "wait-close", "0", "60", "close", "0", "sleep",
+                           "2000"}));
   ASSERT_TRUE(controller.Accept(kWaitMs)) << email.Output();
   int64_t opened = email.WaitFor("0", "open ");
   ASSERT_NE(0, opened) << email.Output();
@@ -73,7 +76,7 @@ TEST(EcosockOnTheWire, OneRequestAndOneClosureForTwoIdleSessions) {
                           {"socket", "sleep", "300", "open", "0", "127.0.0.3", "8081", "open", "1",
                            "127.0.0.4", "8082", "sleep", "1500", "get", "0", "get", "1",
                            "wait-close", "0", "60", "wait-close", "1", "60", "close", "0", "close",
-                           "1"}));
+                           "1", "sleep", "2000"}));
   ASSERT_TRUE(controller.Accept(kWaitMs)) << email.Output();
   ASSERT_NE(0, email.WaitFor("1", "open "));
   const std::string first = ConnIdOf(email, "0"), second = ConnIdOf(email, "1");
