@@ -1,0 +1,31 @@
+// State of the group module: its tuning blocks, the valid group count and the default gain.
+#ifndef CAMERA_AWB_AWB_GROUP_STATE_H
+#define CAMERA_AWB_AWB_GROUP_STATE_H
+
+#include <stdint.h>
+
+#include "awb_design_data.h"
+#include "q16_types.h"
+
+struct AwbGroupState {
+  const AwbDivisionParam* division;
+  const AwbGroupParam* group;
+  int32_t validCount;
+  AwbGain defaultGain;  // G stays 1.0
+};
+
+AwbGroupState& AwbGroupModule();
+
+// Capacity of every breakpoint table in the group tuning block.
+constexpr int kAwbGroupTableCapacity = 5;
+
+// Fixed lookup of v in one of the group block's tables, its count kept within capacity.
+int32_t AwbGroupLookup(int32_t v, const AwbTable<kAwbGroupTableCapacity>& t);
+
+// Share of all counted blocks that fell into group g (Q16).
+int32_t AwbGroupShare(int32_t g);
+
+// The limit, low-temperature and preset-pull treatment of one group's gain.
+void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, int32_t offsetBv);
+
+#endif

@@ -1,0 +1,10 @@
+# The library allocates nothing: it imports no allocation function of the C or C++ runtime.
+execute_process(COMMAND ${NM} -D --undefined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^ \n]*(malloc|calloc|realloc|free|_Znw|_Zna|_Zdl|_Zda|mmap|posix_memalign|aligned_alloc)[^ \n]*" found "${out}")
+if(found)
+  message(FATAL_ERROR "${LIB} imports allocation functions: ${found}")
+endif()
+message(STATUS "no allocation imported by ${LIB}")

@@ -1,0 +1,20 @@
+# Sources shared by both builds of the library (and its fuzz target).
+set(AWB_CORE_SOURCES
+  awb_auto_run.cc
+  awb_config.cc
+  awb_custom.cc
+  awb_degree.cc
+  awb_division.cc
+  awb_exposure.cc
+  awb_exposure_update.cc
+  awb_fixed_point.cc
+  awb_gain_adjust.cc
+  awb_lifecycle.cc
+  awb_lpf.cc
+  awb_manual.cc
+  awb_modes.cc
+  awb_preset_gain.cc
+  awb_speed_light.cc
+  awb_stats.cc
+  awb_status.cc
+  awb_zone.cc)

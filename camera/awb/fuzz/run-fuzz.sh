@@ -1,0 +1,28 @@
+#!/bin/sh
+# Builds the white-balance fuzzers (both builds) with clang and runs them for SECONDS together (default 60).
+# Usage: camera/awb/fuzz/run-fuzz.sh [SECONDS] [BUILD_DIR]
+set -eu
+seconds=${1:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=${2:-$root/build/awb-fuzz}
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
+  exit 0
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" >/dev/null
+corpus="$build/corpus"
+mkdir -p "$corpus"
+# Seeds: a neutral grey frame, a tinted one, a dark one (width, height, mode, then words).
+printf '\010\006\000\000\000\000\100\000\000\000\100\000\000\000\100\000' > "$corpus/seed-grey"
+printf '\020\020\001\000\000\000\060\000\000\000\100\000\000\000\200\000\000\000\003\000' > "$corpus/seed-tint"
+printf '\004\004\002\000\000\000\001\000\000\000\001\000\000\000\000\000\377\377\377\377' > "$corpus/seed-dark"
+# A third of the time each: the entry points of both builds, then the group,
+# correction and flash steps on a corpus of their own.
+third=$(( (seconds + 2) / 3 ))
+for fuzzer in awb_fuzz awb_b_fuzz; do
+  "$build/$fuzzer" -artifact_prefix="$build/$fuzzer-" -max_total_time="$third" -max_len=16384 -print_final_stats=1 "$corpus"
+done
+mkdir -p "$build/gain-corpus"
+"$build/awb_gain_fuzz" -artifact_prefix="$build/awb_gain_fuzz-" -max_total_time="$third" -max_len=8192 -print_final_stats=1 "$build/gain-corpus"

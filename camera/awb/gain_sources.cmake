@@ -1,0 +1,25 @@
+# Sources of the group-gain, correction, colour-temperature and flash steps.
+set(AWB_GAIN_SOURCES
+  awb_color_temp.cc
+  awb_correction_tables.cc
+  awb_ct_correction.cc
+  awb_flash_color.cc
+  awb_flash_gain.cc
+  awb_flash_helpers.cc
+  awb_flash_inputs.cc
+  awb_flash_matrix.cc
+  awb_flash_power2.cc
+  awb_flash_stability.cc
+  awb_flash_tables.cc
+  awb_flash_weight.cc
+  awb_gain_limit.cc
+  awb_gain_limit_geometry.cc
+  awb_green_limit.cc
+  awb_group_gain.cc
+  awb_group_init.cc
+  awb_group_limit.cc
+  awb_group_mix.cc
+  awb_group_variance.cc
+  awb_low_bv.cc
+  awb_low_temp.cc
+  awb_prefer_color.cc)

@@ -1,0 +1,131 @@
+// Parsing awb-sim's command line and choosing the lights.
+#include "options.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
+
+namespace awbsim {
+namespace {
+
+const char kUsage[] =
+    "usage: awb-sim [--light KIND:KELVIN|F1..F12]... [--scene chart|foliage|portrait|interior|all]\n"
+    "               [--frames N] [--bv EV] [--capture] [--build a|b] [--camera a|b]\n"
+    "               [--awb LIB] [--accm LIB] [--flash RATIO] [--png FILE]\n"
+    "  KIND is planck (2300-7500 K) or daylight (4000-7500 K); --flash adds a flash still\n"
+    "  (a 5500 K flash RATIO times as bright as the light) after each run; --camera picks\n"
+    "  the modelled sensor (default: the build's own camera)\n";
+
+const char* DefaultLibrary(char build) {
+#if defined(AWB_B_SO)
+  if (build == 'b') return AWB_B_SO;
+#endif
+#if defined(AWB_A_SO)
+  if (build == 'a') return AWB_A_SO;
+#endif
+  (void)build;
+  return nullptr;
+}
+
+bool Fail(const char* what, const char* arg) {
+  fprintf(stderr, "awb-sim: %s%s%s\n%s", what, arg ? ": " : "", arg ? arg : "", kUsage);
+  return false;
+}
+
+void SetDefaults(Options* o) {
+  memset(o, 0, sizeof *o);
+  o->awbPath = DefaultLibrary('a');
+#if defined(ACCM_SO)
+  o->accmPath = ACCM_SO;
+#endif
+  o->sceneName = "chart";
+  o->camera = 'a';
+  o->frames = 10;
+  o->mode = AwbMode::kLiveView;
+}
+
+bool AddLight(Options* o, const char* spec) {
+  if (o->lightCount == kMaxRuns) return Fail("too many lights", spec);
+  o->lightSpecs[o->lightCount++] = spec;
+  return true;
+}
+
+// Lights are looked up once the camera is known.
+bool ResolveLights(Options* o) {
+  for (int i = 0; i < o->lightCount; ++i) {
+    o->lights[i] = FindLight(o->lightSpecs[i], o->camera);
+    if (o->lights[i] == nullptr) return Fail("unknown light", o->lightSpecs[i]);
+  }
+  return true;
+}
+
+bool ParseOne(Options* o, const char* flag, const char* value) {
+  if (strcmp(flag, "--light") == 0) return AddLight(o, value);
+  if (strcmp(flag, "--scene") == 0) o->sceneName = value;
+  else if (strcmp(flag, "--awb") == 0) o->awbPath = value;
+  else if (strcmp(flag, "--accm") == 0) o->accmPath = value;
+  else if (strcmp(flag, "--png") == 0) o->pngPath = value;
+  else if (strcmp(flag, "--frames") == 0) o->frames = atoi(value);
+  else if (strcmp(flag, "--flash") == 0) o->flashRatio = atof(value);
+  else if (strcmp(flag, "--bv") == 0) {
+    o->bvGiven = true;
+    o->bv = atof(value);
+  } else if (strcmp(flag, "--build") == 0) {
+    o->awbPath = DefaultLibrary(value[0]);
+    if (o->awbPath == nullptr || value[1] != '\0') return Fail("no such build", value);
+    o->camera = value[0];
+  } else if (strcmp(flag, "--camera") == 0) {
+    if ((value[0] != 'a' && value[0] != 'b') || value[1] != '\0') return Fail("no such camera", value);
+    o->camera = value[0];
+  } else {
+    return Fail("unknown option", flag);
+  }
+  return true;
+}
+
+}  // namespace
+
+const SimLight* FindLight(const char* spec, char camera) {
+  const char* colon = strchr(spec, ':');
+  const size_t kindLen = colon ? static_cast<size_t>(colon - spec) : strlen(spec);
+  const int kelvin = colon ? atoi(colon + 1) : 0;
+  const SimLight* best = nullptr;
+  for (const SimLight& l : camera == 'b' ? kLightsB : kLightsA) {
+    if (strlen(l.kind) != kindLen || strncmp(l.kind, spec, kindLen) != 0) continue;
+    if (best == nullptr || abs(l.kelvin - kelvin) < abs(best->kelvin - kelvin)) best = &l;
+  }
+  if (best != nullptr && colon != nullptr && abs(best->kelvin - kelvin) > 50) return nullptr;
+  return best;
+}
+
+double DefaultBv(const SimLight& light) {
+  if (light.kind[0] == 'F') return 5.0;  // office lighting
+  if (strcmp(light.kind, "daylight") == 0) return 7.0;
+  return light.kelvin < 4000 ? 3.0 : 5.0;  // lamps indoors
+}
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  SetDefaults(o);
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--capture") == 0) {
+      o->mode = AwbMode::kCapture;
+    } else if (i + 1 >= argc) {
+      return Fail("missing value", argv[i]);
+    } else if (!ParseOne(o, argv[i], argv[i + 1])) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  if (o->awbPath == nullptr || o->accmPath == nullptr) return Fail("no library path", nullptr);
+  if (o->frames < 1 || o->frames > 1000) return Fail("frames must be 1 ... 1000", nullptr);
+  if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0)) return Fail("flash ratio 0 ... 1000", nullptr);
+  if (o->lightCount == 0) {
+    for (const char* light : {"planck:2800", "daylight:6500", "F2"}) AddLight(o, light);
+  }
+  return ResolveLights(o);
+}
+
+}  // namespace awbsim

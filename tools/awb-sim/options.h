@@ -1,0 +1,38 @@
+// Command line of awb-sim.
+#ifndef TOOLS_AWB_SIM_OPTIONS_H
+#define TOOLS_AWB_SIM_OPTIONS_H
+
+#include "pipeline.h"
+#include "scene_data.h"
+
+namespace awbsim {
+
+constexpr int kMaxRuns = 16;
+
+struct Options {
+  const char* awbPath;
+  const char* accmPath;
+  const char* pngPath;            // nullptr: no picture
+  char camera;                    // 'a' or 'b': whose sensor renders the scenes
+  const char* lightSpecs[kMaxRuns];
+  const SimLight* lights[kMaxRuns];
+  int lightCount;
+  const char* sceneName;          // a scene or "all"
+  int frames;
+  bool bvGiven;
+  double bv;
+  AwbMode mode;
+  double flashRatio;              // flash over ambient illuminance; 0: no flash capture
+};
+
+// False with a message on stderr for a bad command line.
+bool ParseOptions(int argc, char** argv, Options* o);
+// The light named "KIND:KELVIN" (nearest tabulated temperature) or "F1" ... "F12",
+// as camera 'a' or 'b' sees it.
+const SimLight* FindLight(const char* spec, char camera);
+// The brightness a scene under this light typically has.
+double DefaultBv(const SimLight& light);
+
+}  // namespace awbsim
+
+#endif

@@ -1,0 +1,149 @@
+"""The modelled camera sensor: RGB spectral sensitivities and their scaling.
+
+Each colour channel is a Gaussian band (centre, width) behind an infrared-cut
+filter (logistic edge at 650 nm, 12 nm wide): the usual simplified shape of a
+Bayer CMOS sensor's published curves. The six band parameters are fitted so
+that grey seen by the sensor under the CIE reference light of each temperature
+(a blackbody below 5000 K, CIE daylight above) falls on the white-balance
+library's colour-temperature table, and that the camera's colour correction
+near 4150 K agrees with the one colour matrix the tuning quotes; the red and
+blue channel scales then make grey under the reference light need exactly the
+design's base preset gain.
+"""
+
+import math
+
+import ccm
+import linalg
+import spectra
+
+# Per build (camera module) of the white-balance library: the base preset gain
+# R, B and the colour-temperature table (threshold in Q16 raw, kelvin) it quotes.
+BUILDS = {
+    "a": ((0x1DE48 / 65536.0, 0x16A84 / 65536.0),
+          [(-22282, 7500), (-17694, 6500), (-6590, 5000), (4915, 4000), (26513, 2800), (34078, 2300)]),
+    "b": ((98108 / 65536.0, 93090 / 65536.0),
+          [(-20316, 7500), (-12451, 6500), (3276, 5000), (14417, 4000), (36044, 2800), (46530, 2300)]),
+}
+
+NOMINAL = [600.0, 35.0, 535.0, 40.0, 460.0, 30.0]
+
+# The one colour matrix the tuning quotes: the dim inverse matrix of the still
+# seed table's entry 2, whose light is near 4150 K on the model's locus.
+QUOTED_DIM_MATRIX = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.359, 0.614]]
+MATRIX_KELVIN = 4150
+DIM_SHARE = 0.8
+IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
+
+
+def ct_of_axis(v, build="a"):
+    """Colour temperature of an axis value v = R/G - B/G, as the library's table maps it."""
+    pts = [(x / 65536.0, t) for x, t in BUILDS[build][1]]
+    if v < pts[0][0]:
+        return pts[0][1]
+    for (x0, t0), (x1, t1) in zip(pts, pts[1:]):
+        if v < x1:
+            w = (x1 - v) / (x1 - x0)
+            return t1 * (1.0 - w) + t0 * w
+    return pts[-1][1]
+
+
+def reference_temperature(build="a"):
+    """Temperature the library's own table gives the base preset gain."""
+    preset = BUILDS[build][0]
+    return ct_of_axis(1.0 / preset[0] - 1.0 / preset[1], build)
+
+
+def bands(params):
+    """Unscaled R, G, B sensitivities on spectra.WAVELENGTHS."""
+    out = []
+    for c in range(3):
+        mu, sigma = params[2 * c], params[2 * c + 1]
+        out.append([math.exp(-0.5 * ((wl - mu) / sigma) ** 2) /
+                    (1.0 + math.exp((wl - IR_CUT_NM) / IR_CUT_WIDTH))
+                    for wl in spectra.WAVELENGTHS])
+    return out
+
+
+def raw(sens, light, reflectance):
+    return [sum(s * l * r for s, l, r in zip(ch, light, reflectance)) for ch in sens]
+
+
+class Sensor:
+    """Fitted sensitivities with the channel scales applied."""
+
+    def __init__(self, params, build="a"):
+        self.params = list(params)
+        self.build = build
+        unscaled = bands(params)
+        grey = spectra.natural_light(reference_temperature(build))
+        r, g, b = raw(unscaled, grey, [1.0] * len(grey))
+        # Grey under the reference light: G/R = preset R gain, G/B = preset B gain.
+        preset = BUILDS[build][0]
+        self.scale = (g / (r * preset[0]), 1.0, g / (b * preset[1]))
+        self.sens = [[v * k for v in ch] for ch, k in zip(unscaled, self.scale)]
+
+    def response(self, light, reflectance):
+        """Linear camera R, G, B of a surface under a light."""
+        return raw(self.sens, light, reflectance)
+
+    def grey_axis(self, light):
+        r, g, b = self.response(light, [1.0] * len(light))
+        return r / g - b / g
+
+
+def _matrix_target():
+    """The bright CCM that the quoted dim seed matrix (still entry 2, whose light
+    is about 4150 K) implies when dim matrices keep DIM_SHARE of the correction."""
+    ccm_dim = linalg.inverse(QUOTED_DIM_MATRIX)
+    eye = linalg.identity(3)
+    return [[e + (x - e) / DIM_SHARE for x, e in zip(r, er)] for r, er in zip(ccm_dim, eye)]
+
+
+def _cost(params, target, build):
+    s = Sensor(params, build)
+    err = sum(((s.grey_axis(spectra.natural_light(t)) - x / 65536.0) / 0.005) ** 2
+              for x, t in BUILDS[build][1])
+    m = ccm.optimal(s, spectra.natural_light(MATRIX_KELVIN))
+    err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
+    # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
+    prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))
+    prior += sum((max(0.0, 25.0 - w) + max(0.0, w - 50.0)) ** 2 for w in params[1::2])
+    return err + prior
+
+
+def _nelder_mead(f, x0, step=8.0, iters=600):
+    pts = [list(x0)] + [[x + (step if i == j else 0.0) for j, x in enumerate(x0)]
+                        for i in range(len(x0))]
+    vals = [f(p) for p in pts]
+    for _ in range(iters):
+        order = sorted(range(len(pts)), key=lambda i: vals[i])
+        pts, vals = [pts[i] for i in order], [vals[i] for i in order]
+        centre = [sum(p[j] for p in pts[:-1]) / (len(pts) - 1) for j in range(len(x0))]
+        worst = pts[-1]
+        refl = [c + (c - w) for c, w in zip(centre, worst)]
+        fr = f(refl)
+        if fr < vals[0]:
+            exp = [c + 2.0 * (c - w) for c, w in zip(centre, worst)]
+            fe = f(exp)
+            pts[-1], vals[-1] = (exp, fe) if fe < fr else (refl, fr)
+        elif fr < vals[-2]:
+            pts[-1], vals[-1] = refl, fr
+        else:
+            con = [c + 0.5 * (w - c) for c, w in zip(centre, worst)]
+            fc = f(con)
+            if fc < vals[-1]:
+                pts[-1], vals[-1] = con, fc
+            else:
+                best = pts[0]
+                pts = [best] + [[b + 0.5 * (x - b) for b, x in zip(best, p)] for p in pts[1:]]
+                vals = [vals[0]] + [f(p) for p in pts[1:]]
+    i = min(range(len(pts)), key=lambda k: vals[k])
+    return pts[i]
+
+
+def fit(build="a"):
+    """The fitted sensor of a build's camera (deterministic: fixed start and iteration count)."""
+    target = _matrix_target()
+    best = _nelder_mead(lambda p: _cost(p, target, build), NOMINAL)
+    return Sensor([round(p, 3) for p in best], build)
