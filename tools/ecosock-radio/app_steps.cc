@@ -60,6 +60,7 @@ bool getStep(const std::string& id) {
   if (write(*fd, kRequest, sizeof kRequest - 1) != static_cast<ssize_t>(sizeof kRequest - 1)) {
     return false;
   }
+  report(id, "sent", static_cast<long>(sizeof kRequest - 1));
   char response[512];
   size_t got = 0;
   while (got < sizeof response - 1) {

@@ -1,7 +1,6 @@
 #include "e2e_processes.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,7 @@
 
 #include <sstream>
 
+#include "crlf_line.h"
 #include "files.h"
 
 namespace ecosock_e2e {
@@ -140,24 +140,13 @@ static int ConnectToController() {
 std::string AskController(const std::string& line, bool expectAnswer) {
   int fd = ConnectToController();
   if (fd < 0) return "";
-  std::string text = line + "\r\n", answer;
+  std::string text = line + "\r\n", pending, answer;
   if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()) &&
       expectAnswer) {
-    char buf[256];
-    for (int waited = 0; waited < kWaitMs && answer.find("\r\n") == std::string::npos;) {
-      struct pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) {
-        waited += 100;
-        continue;
-      }
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      answer.append(buf, static_cast<size_t>(n));
-    }
+    answer = vtx_test::ReadCrlfLine(fd, &pending, kWaitMs);
   }
   close(fd);
-  size_t end = answer.find("\r\n");
-  return end == std::string::npos ? "" : answer.substr(0, end);
+  return answer;
 }
 
 bool StartController(vtx_test::DaemonProcess* daemon) {

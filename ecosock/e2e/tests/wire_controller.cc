@@ -4,9 +4,9 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "crlf_line.h"
 #include "files.h"
 
 namespace ecosock_e2e {
@@ -37,31 +37,8 @@ bool WireController::Accept(int timeoutMs) {
   return fd_ >= 0;
 }
 
-static long ElapsedMs(const struct timespec& start) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
-}
-
 std::string WireController::ReadLine(int timeoutMs) {
-  struct timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    size_t end = buffered_.find("\r\n");
-    if (end != std::string::npos) {
-      std::string line = buffered_.substr(0, end);
-      buffered_.erase(0, end + 2);
-      return line;
-    }
-    long left = timeoutMs - ElapsedMs(start);
-    if (left <= 0 || fd_ < 0) return "";
-    struct pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buf[512];
-    ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) return "";
-    buffered_.append(buf, static_cast<size_t>(n));
-  }
+  return vtx_test::ReadCrlfLine(fd_, &buffered_, timeoutMs);
 }
 
 bool WireController::Send(const std::string& line) {
