@@ -40,8 +40,10 @@ void proposeBatchClose(int fd, int gcSock) {
   int guard = updateBatchClose(nullptr, fd);
   int outstanding = __atomic_load_n(&registerBatchFlag, __ATOMIC_RELAXED);
   if (outstanding == 0 || guard <= kShortGuardTimeout) {
-    registerBatchClose(gcSock, guard);
+    // Marked outstanding before it is sent: the controller's 400 may come
+    // back before this thread runs again, and must find the flag set.
     __atomic_store_n(&registerBatchFlag, 1, __ATOMIC_RELAXED);
+    registerBatchClose(gcSock, guard);
   }
 }
 
