@@ -7,6 +7,7 @@
 #include "agent_state.h"
 #include "controller_protocol.h"
 #include "ecosock/protocol.h"
+#include "pending_reports.h"
 #include "real_libc.h"
 
 namespace {
@@ -31,8 +32,15 @@ struct Endpoint {
   int serverTimeout;
 };
 
-bool copyEndpoint(int connId, Endpoint* out) {
+// A 200 for a learnt server close takes what was kept for it, since its
+// session is usually gone by now.
+bool copyEndpoint(int connId, int code, Endpoint* out) {
   pthread_mutex_lock(&schedLock);
+  if (code == ecosock::kMsgUpdateTimeout &&
+      takePendingReport(connId, out->ip, sizeof out->ip, &out->port, &out->serverTimeout)) {
+    pthread_mutex_unlock(&schedLock);
+    return true;
+  }
   TCPSession* session = findTCPSession(tcpConnList, connId);
   bool found = session != nullptr && session->ip != nullptr;
   if (found) {
@@ -49,7 +57,7 @@ bool copyEndpoint(int connId, Endpoint* out) {
 int sendEndpointMessage(const char* op, const int* gcSock, int connId, int code) {
   if (gcSock == nullptr || *gcSock < 0) return -1;
   Endpoint endpoint;
-  if (!copyEndpoint(connId, &endpoint)) return -1;
+  if (!copyEndpoint(connId, code, &endpoint)) return -1;
   int timeout = code == ecosock::kMsgUpdateTimeout ? endpoint.serverTimeout : 0;
   char text[ecosock::kMessageSize];
   int length = ecosock::formatEndpointMessage(text, sizeof text, code, connId, endpoint.ip,

@@ -10,6 +10,7 @@
 #include "controller_answers.h"
 #include "ecosock/protocol.h"
 #include "notify_queue.h"
+#include "pending_reports.h"
 #include "session_tracking.h"
 #include "timeout_cache.h"
 
@@ -43,6 +44,9 @@ int learnFrom(TCPSession* s, int fd) {
   int idle = static_cast<int>(now.tv_sec - s->lastRecvTime.tv_sec);
   if (idle != 0) {
     s->serverTimeout = idle;
+    // The session is removed right after a server close, most likely before
+    // the scheduler formats the 200.
+    keepPendingReport(fd, s->ip, s->port, idle);
     notifyInternalScheduler(fd, EVT_UPDATE_TIMEOUT);
   }
   if (s->ip == nullptr || s->port == 0) return 0;

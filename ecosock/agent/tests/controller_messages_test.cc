@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "ecosock/protocol.h"
 #include "libc_table.h"
 #include "log_capture.h"
+#include "session_tracking.h"
 #include "files.h"
 
 namespace {
@@ -222,6 +224,31 @@ TEST(EcosockConnect, FailuresAreLoggedWithErrno) {
     EXPECT_EQ(-1, connectToGlobalScheduler(c.path));
     EXPECT_EQ(ErrorLines(c.texts), cap.Lines());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A server close is learnt at close() or by the state monitor, which remove
+// the session at once; the 200 the scheduler formats later must still carry
+// the learnt endpoint and timeout.
+TEST_F(EcosockMessages, ServerCloseReportOutlivesItsSession) {
+  pthread_mutex_lock(&schedLock);
+  TCPSession* s = tcpConnList;
+  gettimeofday(&s->lastRecvTime, nullptr);
+  s->lastRecvTime.tv_sec -= 30;
+  pthread_mutex_unlock(&schedLock);
+  ASSERT_EQ(0, updateServerTimeout(&tcpConnList, 7));
+  pthread_mutex_lock(&schedLock);
+  deleteTCPSessionList(&tcpConnList, 7);
+  pthread_mutex_unlock(&schedLock);
+  int gcSock = link_[0];
+  EXPECT_EQ(0, updateTimeout(&gcSock, 7));
+  EXPECT_EQ("200 7 10.1.2.3 443 30\r\n", Received());
+  // Taken once: a later 200 for the number is the session's again (none).
+  EXPECT_EQ(-1, updateTimeout(&gcSock, 7));
+  EXPECT_EQ("", Received());
 }
 
 }  // namespace
