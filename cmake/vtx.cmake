@@ -115,6 +115,9 @@ function(vtx_gtest name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   vtx_warnings(${name})
+  # Test code is mostly test framework templates: optimising it and carrying
+  # full debug information triples its build time and buys nothing.
+  target_compile_options(${name} PRIVATE -O1 -g1)
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
   vtx_uses(${name} ${A_USES})
   target_compile_definitions(${name} PRIVATE VTX_TEST_EMULATOR="${VTX_TEST_EMULATOR}")

@@ -11,9 +11,9 @@ freqhop_state g_freqhop;
 constexpr int kVotesToEngage = 10;
 constexpr int kWindowSamples = 100;
 
-// Measurement rows z0 and z1 over the nine heart-rate states.
-constexpr float kNormalH[18] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
-constexpr float kHopH[18] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+// While a hop is held, z0 sees the fundamental alone.
+constexpr float kHopH[kEkeMaxMeas * kPulseox23States] = {1, 0, 0, 0, 0, 0, 0, 1, 0,
+                                                         0, 1, 0, 0, 0, 0, 0, 0, 1};
 
 void clear_corr(freqhop_state* s) {
   for (float& c : s->corr) c = 0.0f;
@@ -21,7 +21,7 @@ void clear_corr(freqhop_state* s) {
 
 // The second-harmonic states restart from 0 whichever way the model switches.
 void set_measurement(pulseox23_state* model, const float* H) {
-  memcpy(model->eke.H, H, sizeof(kNormalH));
+  memcpy(model->eke.H, H, sizeof(pulseox23_H));
   model->eke.x[3] = 0.0f;
   model->eke.x[4] = 0.0f;
 }
@@ -63,4 +63,4 @@ int detect_freqhop(freqhop_state* s, pulseox23_state* model, float z0, int n, in
 
 void freqhop_engage(pulseox23_state* model) { set_measurement(model, kHopH); }
 
-void freqhop_disengage(pulseox23_state* model) { set_measurement(model, kNormalH); }
+void freqhop_disengage(pulseox23_state* model) { set_measurement(model, pulseox23_H); }

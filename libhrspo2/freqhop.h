@@ -4,7 +4,7 @@
 // Detects the heart-rate model locking onto a harmonic and restricts it to
 // the fundamental while a hop is held.
 
-#include "tracker.h"
+#include "pulseox23.h"
 
 struct freqhop_state {
   float corr[4];  // entry 0 stays 0; 1..3 fundamental, 2nd, 3rd harmonic

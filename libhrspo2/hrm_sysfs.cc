@@ -1,3 +1,5 @@
+#define LOG_TAG "PelionBio"
+
 #include "hrm_sysfs.h"
 
 #include <fcntl.h>
@@ -5,13 +7,13 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "hrm_log.h"
+#include <log/log.h>
 
 namespace {
 
 int open_or_log(const char* path, int flags) {
   int fd = open(path, flags | O_CLOEXEC);
-  if (fd < 0) HRM_LOGE("File Open Failed : %s", path);
+  if (fd < 0) ALOGE("File Open Failed : %s", path);
   return fd;
 }
 

@@ -2,7 +2,7 @@
 
 #include "hrspo2_api.h"
 
-#include "eol_test.h"
+#include "eol_mode.h"
 #include "measurement.h"
 #include "vtx/export.h"
 

@@ -1,15 +1,27 @@
+#define LOG_TAG "PelionBio"
+
 #include "led_control.h"
 
+#include <log/log.h>
+
 #include "channel.h"
-#include "hrm_log.h"
 #include "hrm_settings.h"
 #include "hrm_sysfs.h"
+#include "measurement.h"
+
+uint8_t ir_led = 0;
+uint8_t r_led = 0;
+uint8_t ir_led_orig = 0;
+uint8_t r_led_orig = 0;
+
+int isCalibratingIR = 0;
+int isCalibratingR = 0;
 
 int write_led_register() {
-  HRM_LOGI("AGC write_led_register ir %d, r %d", ir_led, r_led);
+  ALOGI("AGC write_led_register ir %d, r %d", ir_led, r_led);
   const int value = ir_led | (r_led << 4);
   if (hrm_sysfs_write_int(HRM_LED_CURRENT_PATH, value) != 0) return -1;
-  HRM_LOGI("AGC Control : 0x%02x", value);
+  ALOGI("AGC Control : 0x%02x", value);
   return 0;
 }
 
@@ -118,11 +130,11 @@ void led_agc_step(int* agc_flag_r, int* agc_flag_ir) {
     return;
   }
   if (red_changed) {
-    HRM_LOGI("AGC PowerFlagR : %d %d", r_led, red_change);
+    ALOGI("AGC PowerFlagR : %d %d", r_led, red_change);
     write_led_r_register();
   }
   if (ir_changed) {
-    HRM_LOGI("AGC PowerFlagIR : %d %d", ir_led, ir_change);
+    ALOGI("AGC PowerFlagIR : %d %d", ir_led, ir_change);
     write_led_ir_register();
   }
 }
@@ -180,7 +192,7 @@ void calibration_step(const calibration_colour& col, int c) {
   } else if (s > 0 && s < 16) {
     --s;
   }
-  if (s > 0) HRM_LOGI(col.format, s, c, led_x);
+  if (s > 0) ALOGI(col.format, s, c, led_x);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // LED currents: driver registers, part-type detection, stepping on AGC
 // requests and the saturation calibration of the newer part.
 
+#include <stdint.h>
+
 // Older part: ir_led | r_led << 4 into led_current, with its log lines.
 int write_led_register();
 // Newer part: ir_led into led_current2, r_led into led_current1.
@@ -28,5 +30,15 @@ int led_saturation_calibration(int ir, int red);
 
 // Forgets any running calibration.
 void led_calibration_reset();
+
+// LED currents now, and as found in the driver at reset.
+extern uint8_t ir_led;
+extern uint8_t r_led;
+extern uint8_t ir_led_orig;
+extern uint8_t r_led_orig;
+
+// Saturation calibration countdowns (0 when idle).
+extern int isCalibratingIR;
+extern int isCalibratingR;
 
 #endif

@@ -1,18 +1,36 @@
+#define LOG_TAG "PelionBio"
+
 #include "measurement.h"
 
 #include <math.h>
 #include <string.h>
 
+#include <log/log.h>
+
 #include "channel.h"
-#include "eol_test.h"
-#include "hrm_log.h"
+#include "eol_mode.h"
 #include "hrm_settings.h"
 #include "hrm_sysfs.h"
 #include "led_control.h"
 #include "measurement_log.h"
+#include "pulseox23.h"
 #include "sp02_buffer.h"
 #include "toplevel.h"
-#include "tracker.h"
+
+int clk = 0;
+int is_reset = 1;
+int curr_mode = 0;
+int not_detected = 1;
+int detected_cnt = 0;
+int next_update = 0;
+int next_spo2_update = 0;
+int next_retry_hrm_count = 0;
+int prev_clk = 0;
+int g_ready = 0;
+float g_hr = 0;
+float g_spo2 = 0;
+float g_sq = 0;
+int g_interval_cnt = 0;
 
 namespace {
 
@@ -47,7 +65,7 @@ bool needs_restart() {
          isCalibratingR > 0 || detected_cnt <= kPipelineRestarts;
 }
 
-// Step 13: a status code, or a heart-rate report once per beat.
+// A status code, or a heart-rate report once per beat.
 void report(const toplevel_state* t) {
   if (g_status != 0) {
     g_ready = 1;
@@ -63,7 +81,7 @@ void report(const toplevel_state* t) {
   if (clk < next_update) return;
   next_update = clk + static_cast<int>(lround(kHrmTwoPi / t->hr_omega));
   if (next_retry_hrm_count > 0) {
-    HRM_LOGI("next_retry_hrm_count : %d", next_retry_hrm_count);
+    ALOGI("next_retry_hrm_count : %d", next_retry_hrm_count);
     --next_retry_hrm_count;
     if (next_retry_hrm_count > 1) average_init(hr_get_average());
   }
@@ -75,12 +93,12 @@ void report(const toplevel_state* t) {
   prev_clk = clk;
 }
 
-// Step 14: finger put on or taken off, from the raw infrared level.
+// Finger put on or taken off, from the raw infrared level.
 void detect_finger(int ir) {
   float level = static_cast<float>(ir) / static_cast<float>(MAXCOUNT);
   float dc_min = toplevel_get_params()->dc_min;
   if (not_detected == 1 && level > dc_min) {
-    HRM_LOGI("Detected");
+    ALOGI("Detected");
     not_detected = next_update = detected_cnt = prev_clk = g_motion_count = 0;
     prev_finger_detected = next_retry_hrm_count = 0;
     g_ready = 1;
@@ -89,7 +107,7 @@ void detect_finger(int ir) {
     r_led = MAX_LED_R;
     write_led_currents();
   } else if (not_detected == 0 && level < dc_min) {
-    HRM_LOGI("Not Detected");
+    ALOGI("Not Detected");
     not_detected = 1;
     detected_cnt = 0;
     g_ready = 1;
@@ -136,17 +154,17 @@ void measurement_reset(int log_enable) {
   if (log_enable != 0) measurement_log_open();
   measurement_log_header();
   write_lib_ver();
-  HRM_LOGI("Reset Done PART TYPE : %d, AGC LED ir : %d, red : %d, LOGENALBE : %d",
+  ALOGI("Reset Done PART TYPE : %d, AGC LED ir : %d, red : %d, LOGENALBE : %d",
            hrs4400_part_type, ir_led, r_led, log_enable);
 }
 
 namespace {
 
-// Step 5: ten calls without output after a reset let the sensor settle;
+// Ten calls without output after a reset let the sensor settle;
 // true while they run.
 bool settling(int ir) {
   if (is_reset && clk < kSettlingCalls) {
-    HRM_LOGI("Remove initial drift%d : %d", clk, ir);
+    ALOGI("Remove initial drift%d : %d", clk, ir);
     if (hrm_is_newer_part() && clk == 0) {
       ir_led = MAX_LED_IR;
       write_led_ir_register();
@@ -161,11 +179,11 @@ bool settling(int ir) {
   return false;
 }
 
-// Steps 7-12: the pipeline on this sample and the per-call figures.
+// The pipeline on this sample and the per-call figures.
 void process(int ir, int red, float ax, float ay, float az) {
   toplevel_input in = {static_cast<float>(ir), static_cast<float>(red), 0, 0, ax, ay, az};
   if (needs_restart()) {
-    HRM_LOGI("toplevel_init called");
+    ALOGI("toplevel_init called");
     toplevel_init(&in);
   }
   g_ready = 0;
@@ -210,7 +228,7 @@ void measurement_sample(int ir, int red, int ble_hr, float ax, float ay, float a
 }
 
 void measurement_close() {
-  HRM_LOGI("Close State");
+  ALOGI("Close State");
   ir_led = ir_led_orig;
   r_led = r_led_orig;
   if (hrm_is_newer_part()) {

@@ -28,4 +28,21 @@ void measurement_close();
 // 18-bit range.
 int measurement_condition(int count);
 
+// Measurement state of the entry point.
+extern int clk;
+extern int is_reset;
+extern int curr_mode;
+extern int not_detected;
+extern int detected_cnt;
+extern int next_update;
+extern int next_spo2_update;
+extern int next_retry_hrm_count;
+extern int prev_clk;
+// The newest report, as the host and the log see it.
+extern int g_ready;
+extern float g_hr;
+extern float g_spo2;
+extern float g_sq;
+extern int g_interval_cnt;
+
 #endif

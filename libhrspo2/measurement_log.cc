@@ -1,3 +1,5 @@
+#define LOG_TAG "PelionBio"
+
 #include "measurement_log.h"
 
 #include <math.h>
@@ -5,11 +7,16 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <log/log.h>
+
 #include "channel.h"
-#include "hrm_log.h"
 #include "hrm_settings.h"
+#include "led_control.h"
+#include "measurement.h"
 #include "motion.h"
 #include "toplevel.h"
+
+FILE* logfile = nullptr;
 
 namespace {
 
@@ -127,5 +134,5 @@ void measurement_log_append(const measurement_record* r) {
 void measurement_log_diagnostic(const measurement_record* r) {
   char line[1024];
   measurement_diag_line(line, sizeof(line), r);
-  HRM_LOGI("%s", line);
+  ALOGI("%s", line);
 }

@@ -5,6 +5,7 @@
 // diagnostic line sent to the Android log every 50 calls.
 
 #include <stddef.h>
+#include <stdio.h>
 
 #define HRM_LIB_VERSION "4.3C"
 #define HRM_LOG_DIR "/data/HRM"
@@ -31,5 +32,8 @@ int measurement_diag_line(char* buf, size_t size, const measurement_record* r);
 // Appends this call's CSV line if a log is open.
 void measurement_log_append(const measurement_record* r);
 void measurement_log_diagnostic(const measurement_record* r);
+
+// The open CSV log, or null.
+extern FILE* logfile;
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "comb_priming.h"
 #include "hrm_settings.h"
 
 // Gravity estimate per axis: very narrow low-pass, unit gain at DC.
@@ -164,8 +165,7 @@ void motion_comp(float* out, const float* in, int nch) {
   }
   if (!s->primed) {
     // Settle the notches at the present level so the switch-in is quiet.
-    for (int c = 0; c < nch; ++c)
-      for (int pass = 0; pass < kCombPrimePasses; ++pass) comb_pass(s->comb[c], in[c]);
+    comb_prime(s->comb, nch, in, kCombPrimePasses);
     s->primed = 1;
   }
   for (int c = 0; c < nch; ++c) out[c] = comb_pass(s->comb[c], in[c]);

@@ -5,7 +5,7 @@
 // of notches at multiples of half the motion frequency.
 
 #include "filters.h"
-#include "tracker.h"
+#include "freqtrack.h"
 
 constexpr int kCombChannels = 2;
 constexpr int kCombNotches = 8;

@@ -3,7 +3,37 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "float4.h"
 #include "hrm_settings.h"
+
+namespace {
+
+constexpr int kLagBlock = 4 * kFloat4Width;  // lags summed side by side
+
+// The sums of lags k .. k + kLagBlock - 1 over the unwrapped window w: each
+// lag's products are added in the order of the plain loop, but the lags of
+// a block advance together instead of each waiting on its own sum. Four
+// named sums, so they stay in registers.
+void lag_block(const float* w, int N, int k, float* sums) {
+  float4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+  const int common = N - (k + kLagBlock - 1);  // terms every lag of the block has
+  for (int i = 0; i < common; ++i) {
+    const float4 wi = {w[i], w[i], w[i], w[i]};
+    const float* lagged = w + i + k;
+    a0 += load_float4(lagged) * wi;
+    a1 += load_float4(lagged + kFloat4Width) * wi;
+    a2 += load_float4(lagged + 2 * kFloat4Width) * wi;
+    a3 += load_float4(lagged + 3 * kFloat4Width) * wi;
+  }
+  store_float4(sums, a0);
+  store_float4(sums + kFloat4Width, a1);
+  store_float4(sums + 2 * kFloat4Width, a2);
+  store_float4(sums + 3 * kFloat4Width, a3);
+  for (int b = 0; b < kLagBlock && k + b < N; ++b)
+    for (int i = common > 0 ? common : 0; i < N - (k + b); ++i) sums[b] += w[i + k + b] * w[i];
+}
+
+}  // namespace
 
 void autocorr(const float* ring, int N, int L, int n, float* out) {
   for (int k = 0; k < kAutocorrMaxLags; ++k) out[k] = 0.0f;
@@ -11,13 +41,16 @@ void autocorr(const float* ring, int N, int L, int n, float* out) {
   if (N > L) N = L;
   if (N > kAutocorrMaxLags + 1) N = kAutocorrMaxLags + 1;
   if (N <= 0 || L <= 0) return;
+  // The window oldest first, so no index needs a remainder.
+  float w[kAutocorrMaxLags + 1];
   const int s = (n % L - N + L) % L;
+  for (int i = 0; i < N; ++i) w[i] = ring[(s + 1 + i) % L];
   float energy = 0.0f;
-  for (int j = s + 1; j <= s + N; ++j) energy += ring[j % L] * ring[j % L];
-  for (int k = 1; k < N; ++k) {
-    float acc = 0.0f;
-    for (int j = s + 1; j <= s + N - k; ++j) acc += ring[(j + k) % L] * ring[j % L];
-    out[k - 1] = acc / energy;
+  for (int i = 0; i < N; ++i) energy += w[i] * w[i];
+  for (int k = 1; k < N; k += kLagBlock) {
+    float sums[kLagBlock];
+    lag_block(w, N, k, sums);
+    for (int b = 0; b < kLagBlock && k + b < N; ++b) out[k + b - 1] = sums[b] / energy;
   }
 }
 

@@ -3,8 +3,8 @@
 #include "freqhop.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
+#include "pulseox23.h"
 #include "sp02_buffer.h"
-#include "tracker.h"
 
 void pulseox_backend_init() {
   pulseox23_state* s = pulseox23_get_instance();

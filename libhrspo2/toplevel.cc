@@ -5,11 +5,19 @@
 #include "channel.h"
 #include "filters.h"
 #include "hrm_settings.h"
+#include "measurement.h"
 #include "motion.h"
 #include "numerics.h"
+#include "pulseox23.h"
 #include "pulseox_backend.h"
 #include "sp02_buffer.h"
-#include "tracker.h"
+
+int g_status = 0;
+int g_motion_count = 0;
+int prev_finger_detected = 0;
+int prev_desk_flag = 0;
+int prev_strong_pressure_flag = 0;
+int strong_pressure_flag = 0;
 
 namespace {
 
@@ -43,7 +51,7 @@ void count_down(int* hold) {
   if (*hold > 0) --*hold;
 }
 
-// Steps 1-4: acceleration, motion activity and its holds.
+// Acceleration, motion activity and its holds.
 void motion_flags(toplevel_state* t, const toplevel_input* in) {
   accel_frontend(in->ax, in->ay, in->az);
   motion_state* m = motion_get_instance();
@@ -61,7 +69,7 @@ void motion_flags(toplevel_state* t, const toplevel_input* in) {
   if (a > g_params.activity_hi) t->activity_hold = kLongHold;
 }
 
-// Steps 5-6: comb compensation of the raw samples and the motion context.
+// Comb compensation of the raw samples and the motion context.
 void compensate_motion(toplevel_state* t, const toplevel_input* in, float* out) {
   motion_comp_state* mc = motion_comp_get_instance();
   motion_comp_freqtrack(accel_get_instance(), pulseox23_get_instance()->omega_out, g_params.T);
@@ -73,7 +81,7 @@ void compensate_motion(toplevel_state* t, const toplevel_input* in, float* out) 
   t->context = strong ? 1 : 0;
 }
 
-// Steps 7-11: channel front ends, amplitudes, quadrature and correlation.
+// Channel front ends, amplitudes, quadrature and correlation.
 void channel_stage(toplevel_state* t, const float* comp, int n) {
   channel_state* ir = channel_get_instance(CHANNEL_IR);
   channel_state* red = channel_get_instance(CHANNEL_R);
@@ -93,7 +101,7 @@ void channel_stage(toplevel_state* t, const float* comp, int n) {
   t->corr_flag = t->correlation < g_params.corr_min;
 }
 
-// Steps 12-14: baseline slope limits, scaled up for strong pulses.
+// Baseline slope limits, scaled up for strong pulses.
 void slope_flags(toplevel_state* t) {
   channel_state* ir = channel_get_instance(CHANNEL_IR);
   channel_state* red = channel_get_instance(CHANNEL_R);
@@ -115,7 +123,7 @@ void slope_flags(toplevel_state* t) {
   count_down(&t->activity_hold);
 }
 
-// Step 17: a usable signal; the back end runs once the wait is over.
+// A usable signal; the back end runs once the wait is over.
 void with_signal(toplevel_state* t, int n) {
   if (t->signal_wait > 0 && --t->signal_wait != 0) return;
   count_down(&t->no_signal_count);
@@ -151,7 +159,7 @@ void reset_tracking(toplevel_state* t) {
   t->hr_omega_avg = 0;
 }
 
-// Step 18.3: a finger that gives no pulse is either resting on a desk
+// A finger that gives no pulse is either resting on a desk
 // (channels uncorrelated) or pressed too hard (correlated but flat).
 void desk_or_pressure(toplevel_state* t, int n) {
   if (t->corr_flag) {
@@ -172,7 +180,7 @@ void desk_or_pressure(toplevel_state* t, int n) {
   }
 }
 
-// Step 18: no usable signal.
+// No usable signal.
 void without_signal(toplevel_state* t, int n) {
   bool reset = false;
   if (++t->no_signal_count > g_params.no_signal_max) {
@@ -193,7 +201,7 @@ void without_signal(toplevel_state* t, int n) {
   }
 }
 
-// Step 19: the averages and the SpO2 percentage while tracking.
+// The averages and the SpO2 percentage while tracking.
 void update_averages(toplevel_state* t) {
   if (!pulseox23_get_instance()->tracking) {
     t->spo2 = 0;

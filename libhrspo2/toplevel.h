@@ -73,4 +73,13 @@ params* toplevel_get_params();
 void toplevel_init(const toplevel_input* in);
 void toplevel(const toplevel_input* in);
 
+// What the pipeline tells the measurement: a status code for this sample,
+// the motion status countdown and the finger, desk and pressure flags.
+extern int g_status;
+extern int g_motion_count;
+extern int prev_finger_detected;
+extern int prev_desk_flag;
+extern int prev_strong_pressure_flag;
+extern int strong_pressure_flag;
+
 #endif

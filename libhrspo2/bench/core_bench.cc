@@ -11,11 +11,12 @@
 
 #include "channel.h"
 #include "freqhop.h"
+#include "freqtrack.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
 #include "motion.h"
 #include "numerics.h"
-#include "tracker.h"
+#include "pulseox23.h"
 
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);

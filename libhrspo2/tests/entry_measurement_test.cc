@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hrm_settings.h"
+#include "measurement.h"
 #include "motion.h"
 #include "files.h"
 #include "toplevel.h"
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EntryBadInput,
                          });
 
 // A long run of a pulse with drifting rate, motion bursts and finger losses;
-// the day-long run is the hrspo2-replay --synthetic tool (see NOTES).
+// the day-long run is hrspo2-replay --synthetic 86400.
 TEST(EntrySoak, LongSyntheticRunStaysFinite) {
   MakeDriver(true);
   reset_state(0);

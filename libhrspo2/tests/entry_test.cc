@@ -13,7 +13,9 @@
 
 #include "channel.h"
 #include "hrm_settings.h"
+#include "led_control.h"
 #include "log_capture.h"
+#include "measurement.h"
 #include "measurement_log.h"
 #include "motion.h"
 #include "files.h"

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "eol_test.h"
+#include "eol_mode.h"
+#include "files.h"
 #include "hrm_settings.h"
 #include "log_capture.h"
-#include "files.h"
+#include "measurement.h"
 #include "top_host.h"
 
 namespace {

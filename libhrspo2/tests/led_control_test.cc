@@ -8,6 +8,7 @@
 
 #include "channel.h"
 #include "hrm_settings.h"
+#include "measurement.h"
 #include "log_capture.h"
 #include "files.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
@@ -169,6 +170,47 @@ TEST(Autocorr, WindowLongerThanTheRingIsCut) {
   autocorr(ring.data(), 5000, L, 250, out.data());
   EXPECT_GT(out[98], 0.0f);  // lag 99, the longest a 100-slot ring holds
   EXPECT_EQ(out[99], 0.0f);
+}
+
+// The autocorrelation as one running sum per lag over the ring itself.
+void PlainAutocorr(const float* ring, int N, int L, int n, float* out) {
+  for (int k = 0; k < kAutocorrMaxLags; ++k) out[k] = 0.0f;
+  if (N > L) N = L;
+  if (N > kAutocorrMaxLags + 1) N = kAutocorrMaxLags + 1;
+  if (N <= 0 || L <= 0) return;
+  const int s = (n % L - N + L) % L;
+  float energy = 0.0f;
+  for (int j = s + 1; j <= s + N; ++j) energy += ring[j % L] * ring[j % L];
+  for (int k = 1; k < N; ++k) {
+    float acc = 0.0f;
+    for (int j = s + 1; j <= s + N - k; ++j) acc += ring[(j + k) % L] * ring[j % L];
+    out[k - 1] = acc / energy;
+  }
+}
+
+TEST(Autocorr, SameBitsAsOneRunningSumPerLag) {
+  struct Case {
+    int N, L, n;
+  };
+  // Windows shorter than one block of lags, a block and one lag more, the
+  // start-up windows and the longest, wrapping the ring or not.
+  const Case cases[] = {{1, 1101, 500},      {2, 1101, 500},     {15, 1101, 3},
+                        {16, 1101, 1100},    {17, 1101, 1101},   {18, 323, 9999},
+                        {101, 1101, 2000},   {401, 1101, 405},   {1101, 1101, 7777},
+                        {1101, 1101, 1100},  {5000, 1101, 123456}, {200, 150, 149}};
+  uint32_t seed = 99;
+  std::vector<float> ring(1101);
+  for (float& v : ring) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(static_cast<int32_t>(seed) >> 8) * 1e-3f;
+  }
+  for (const Case& c : cases) {
+    std::vector<float> got(kAutocorrMaxLags, -7.0f), expected(kAutocorrMaxLags, -7.0f);
+    autocorr(ring.data(), c.N, c.L, c.n, got.data());
+    PlainAutocorr(ring.data(), c.N, c.L, c.n, expected.data());
+    EXPECT_EQ(memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0)
+        << c.N << " " << c.L << " " << c.n;
+  }
 }
 
 TEST(Choleky, FactorAndInverseOfTheExample) {

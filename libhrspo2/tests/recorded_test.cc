@@ -15,33 +15,13 @@
 #include "init_estimate.h"
 #include "motion.h"
 #include "numerics.h"
-#include "tracker.h"
+#include "pulseox23.h"
+#include "recorded_digest.h"
 
 namespace {
 
-// FNV-1a over the bit patterns of every value a stage hands out.
-struct Digest {
-  uint32_t h = 2166136261u;
-  void Add(float v) {
-    uint32_t bits;
-    memcpy(&bits, &v, sizeof(bits));
-    for (int i = 0; i < 4; ++i) {
-      h ^= (bits >> (8 * i)) & 0xFF;
-      h *= 16777619u;
-    }
-  }
-};
-
-// A rotating phasor in float only, so the inputs themselves are the same on
-// every target (no maths library involved).
-struct Phasor {
-  float c, s, re = 1, im = 0;
-  void Step() {
-    const float r = c * re - s * im;
-    im = s * re + c * im;
-    re = r;
-  }
-};
+using recorded_test::Digest;
+using recorded_test::Phasor;
 
 struct Recording {
   Digest motion, comb, channel, stats, hilbert, corr, agc, tracker, freqtrack;

@@ -8,11 +8,12 @@
 #include "freqhop.h"
 #include "hrm_settings.h"
 #include "init_estimate.h"
+#include "measurement.h"
+#include "pulseox23.h"
 #include "pulseox_backend.h"
 #include "sp02_buffer.h"
 #include "toplevel.h"
 #include "top_host.h"
-#include "tracker.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "tracker.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
 
+#include "eke.h"
 #include "freqhop.h"
+#include "freqtrack.h"
+#include "pulseox23.h"
 
 namespace {
 

@@ -18,7 +18,8 @@ fi
 
 OUT="$BUILD/scenarios/heart-rate"
 mkdir -p "$OUT"
-echo "== $RECORDING: 125 Hz wrist PPG resampled to 100 Hz, older part (16-bit), DC at 70 % =="
+echo "== $RECORDING: 125 Hz wrist PPG resampled to 100 Hz, older part (16-bit), DC at 70 %,"
+echo "   counts falling as blood volume rises (DC - gain * PPG) =="
 # The tracker's start-up messages go to stderr; the reports are on stdout.
 BUILD=$BUILD "$ROOT/scripts/sandbox-run" "$BUILD/tools/hrspo2-replay/hrspo2-replay" \
   --svg "$OUT/$RECORDING.svg" "$DATA/$RECORDING.csv" 2>"$OUT/$RECORDING.stderr"

@@ -60,7 +60,7 @@ void OpLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
   }
   std::lock_guard<std::mutex> lock(s->mu);
   for (const auto& node : s->nodes) {
-    if (DirOf(*node) == parent && node->fs_name == wanted) {
+    if (DirOf(*node) == parent && node->fs_name == wanted && !node->removed) {
       ReplyEntry(req, node->ino);
       return;
     }
@@ -95,7 +95,7 @@ std::vector<DirEntry> ListDir(Server* s, fuse_ino_t ino) {
   }
   std::lock_guard<std::mutex> lock(s->mu);
   for (const auto& node : s->nodes) {
-    if (DirOf(*node) == ino) entries.push_back({node->fs_name, node->ino});
+    if (DirOf(*node) == ino && !node->removed) entries.push_back({node->fs_name, node->ino});
   }
   return entries;
 }
@@ -127,6 +127,10 @@ void OpOpen(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
     fuse_reply_err(req, IsDirIno(ino) ? EISDIR : ENOENT);
     return;
   }
+  if (node->removed) {
+    fuse_reply_err(req, ENODEV);
+    return;
+  }
   if (node->read_only && (fi->flags & O_ACCMODE) != O_RDONLY) {
     fuse_reply_err(req, EACCES);
     return;
@@ -149,6 +153,7 @@ void OpRelease(fuse_req_t req, fuse_ino_t, struct fuse_file_info* fi) {
     if (it != s->files.end()) {
       if (it->second.poll_handle != nullptr) fuse_pollhandle_destroy(it->second.poll_handle);
       it->second.node->open_count--;
+      s->releases.push_back(it->second.node->key);
       s->files.erase(it);
       NoteChange(s);
     }
@@ -201,6 +206,8 @@ void OpRead(fuse_req_t req, fuse_ino_t, size_t size, off_t, struct fuse_file_inf
     fuse_reply_err(req, EINVAL);
   } else if (!node->records.empty()) {
     ReplyRecords(req, node, size);
+  } else if (node->removed) {
+    fuse_reply_err(req, EIO);
   } else if (s->stopping) {
     fuse_reply_err(req, ENODEV);
   } else if (fi->flags & O_NONBLOCK) {
@@ -229,6 +236,10 @@ void OpWrite(fuse_req_t req, fuse_ino_t, const char* buf, size_t size, off_t,
     }
     return;
   }
+  if (node->removed) {
+    fuse_reply_err(req, ENODEV);
+    return;
+  }
   node->output_reports.emplace_back(buf, buf + size);
   NoteChange(s);
   if (size < 2) {
@@ -242,6 +253,7 @@ unsigned Readiness(Server* s, const DeviceNode* node) {
   if (s->stopping) return POLLIN | POLLHUP | POLLERR;
   unsigned mask = POLLOUT | POLLWRNORM;
   if (!node->records.empty()) mask |= POLLIN | POLLRDNORM;
+  if (node->removed) mask = (mask & ~(POLLOUT | POLLWRNORM)) | POLLERR | POLLHUP;
   return mask;
 }
 
@@ -278,6 +290,11 @@ bool RunIoctl(fuse_req_t req, fuse_ino_t ino, unsigned cmd, const void* in, size
   if (node == nullptr) {
     fuse_reply_err(req, ENOTTY);
     return false;
+  }
+  if (node->removed) {
+    out->clear();
+    *result = -ENODEV;
+    return true;
   }
   *result = DeviceIoctl(node, cmd, static_cast<const uint8_t*>(in), in_size, out_size, out);
   NoteChange(s);
@@ -387,6 +404,19 @@ void AbortWaiters(Server* s) {
   for (const PendingRead& read : s->pending_reads) fuse_reply_err(read.req, ENODEV);
   s->pending_reads.clear();
   WakePollers(s, nullptr);
+  NoteChange(s);
+}
+
+void AbortNodeWaiters(Server* s, DeviceNode* node) {
+  for (auto it = s->pending_reads.begin(); it != s->pending_reads.end();) {
+    if (it->node != node) {
+      ++it;
+      continue;
+    }
+    fuse_reply_err(it->req, EIO);
+    it = s->pending_reads.erase(it);
+  }
+  WakePollers(s, node);
   NoteChange(s);
 }
 

@@ -96,7 +96,8 @@ bool AddNode(Server* s, std::unique_ptr<DeviceNode> node) {
   bool running = false;
   {
     std::lock_guard<std::mutex> lock(s->mu);
-    if (node->key.empty() || FindNode(s, node->key) != nullptr) return false;
+    const DeviceNode* same = FindNode(s, node->key);
+    if (node->key.empty() || (same != nullptr && !same->removed)) return false;
     node->ino = kFirstNodeIno + s->nodes.size();
     if (node->kind == DeviceKind::kHidraw) node->fs_name = "n" + std::to_string(node->ino);
     s->nodes.push_back(std::move(node));
@@ -141,8 +142,8 @@ void NoteChange(Server* s) {
 }
 
 DeviceNode* FindNode(const Server* s, const std::string& key) {
-  for (const auto& node : s->nodes) {
-    if (node->key == key) return node.get();
+  for (auto it = s->nodes.rbegin(); it != s->nodes.rend(); ++it) {
+    if ((*it)->key == key) return it->get();
   }
   return nullptr;
 }
@@ -175,6 +176,24 @@ bool FuseDevices::AddHidrawDevice(const std::string& path, const HidrawInfo& inf
   n->key = path;
   n->info = info;
   return AddNode(server_.get(), std::move(n));
+}
+
+bool FuseDevices::RemoveDevice(const std::string& path) {
+  Server* s = server_.get();
+  DeviceNode* node = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s->mu);
+    node = FindNode(s, path);
+    if (node == nullptr || node->kind != DeviceKind::kHidraw || node->removed) return false;
+  }
+  EndStream(s, node);
+  {
+    std::lock_guard<std::mutex> lock(s->mu);
+    node->removed = true;
+    AbortNodeWaiters(s, node);
+  }
+  UnbindHidraw(node);
+  return true;
 }
 
 bool FuseDevices::SetReadOnly(const std::string& node, bool read_only) {
@@ -223,7 +242,10 @@ void FuseDevices::Stop() {
     s->stopping = true;
     AbortWaiters(s);
   }
-  for (DeviceNode* node : HidrawNodes(s)) UnbindHidraw(node);
+  for (DeviceNode* node : HidrawNodes(s)) {
+    EndStream(s, node);
+    UnbindHidraw(node);
+  }
   if (s->input_bound) umount2(kInputDir, MNT_DETACH);
   s->input_bound = false;
   const uint64_t one = 1;
@@ -299,6 +321,11 @@ int FuseDevices::OpenCount(const std::string& node) const {
 
 int FuseDevices::TotalOpens(const std::string& node) const {
   return Observe(server_.get(), node, -1, [](const DeviceNode& n) { return n.total_opens; });
+}
+
+std::vector<std::string> FuseDevices::Releases() const {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  return server_->releases;
 }
 
 size_t FuseDevices::QueuedCount(const std::string& node) const {

@@ -110,9 +110,31 @@ class FuseDevices {
   // bytes, recorded all the same).
   std::vector<std::vector<uint8_t>> OutputReports(const std::string& path) const;
 
+  // Streams input reports to a hidraw node as a device does: one report
+  // every period_us, cycling through reports, count of them in all (0: until
+  // StopStream, RemoveDevice or Stop). Like the kernel's per-reader buffer,
+  // the node holds at most kHidrawBufferedReports unread reports; a report
+  // arriving at a full node is dropped and counted. One stream per node.
+  static constexpr size_t kHidrawBufferedReports = 64;
+  bool StartStream(const std::string& path, const std::vector<std::vector<uint8_t>>& reports,
+                   int period_us, uint64_t count);
+  void StopStream(const std::string& path);
+  uint64_t StreamedCount(const std::string& path) const;  // reports queued by the stream
+  uint64_t DroppedCount(const std::string& path) const;   // reports lost to a full node
+  bool WaitForStreamEnd(const std::string& path, int timeout_ms) const;
+
+  // The device is unplugged, as the kernel's hidraw driver sees it: the node
+  // leaves /dev (opens fail with ENOENT), descriptors still open read what
+  // was queued and then fail with EIO, as do blocked reads; their ioctls and
+  // writes fail with ENODEV and poll reports POLLERR | POLLHUP. Its stream
+  // ends. What it recorded stays observable until a device is added again at
+  // the same path, which is then a new device.
+  bool RemoveDevice(const std::string& path);
+
   // Observation for synchronising with the code under test.
   int OpenCount(const std::string& node) const;       // open files now
   int TotalOpens(const std::string& node) const;      // opens ever
+  std::vector<std::string> Releases() const;         // node of each file closed, in order
   size_t QueuedCount(const std::string& node) const;  // events/reports not yet read
   int PollWaiters(const std::string& node) const;     // open files waiting in poll()
   int BlockedReaders(const std::string& node) const;  // read()s waiting for input

@@ -58,6 +58,19 @@ struct DeviceNode {
   // hidraw nodes are bound onto their path under /dev
   bool placeholder_created = false;
   bool bound = false;
+  bool removed = false;  // unplugged: RemoveDevice
+};
+
+// A device streaming input reports at its rate (FuseDevices::StartStream).
+struct ReportStream {
+  std::vector<Bytes> reports;
+  int period_us = 0;
+  uint64_t count = 0;  // 0: endless
+  uint64_t streamed = 0;
+  uint64_t dropped = 0;
+  bool stop = false;
+  bool ended = false;
+  std::thread thread;
 };
 
 struct OpenFile {
@@ -85,7 +98,9 @@ struct FuseDevices::Server {
   std::map<uint64_t, OpenFile> files;
   uint64_t next_fh = 1;
   std::deque<PendingRead> pending_reads;
+  std::vector<std::string> releases;  // node keys, as their files close
   std::map<std::pair<fuse_ino_t, uint64_t>, ChannelResult> channel_results;
+  std::map<DeviceNode*, std::unique_ptr<ReportStream>> streams;
   bool stopping = false;
   uint64_t generation = 0;  // counts changes, for FuseDevices::WaitUntil
 
@@ -100,6 +115,8 @@ struct FuseDevices::Server {
 void NoteChange(FuseDevices::Server* s);
 
 // fuse_devices.cc
+// The newest node added with key (a removed one stays findable until the
+// path is added again).
 DeviceNode* FindNode(const FuseDevices::Server* s, const std::string& key);
 DeviceNode* FindNodeByIno(FuseDevices::Server* s, fuse_ino_t ino);
 std::string FuseMountPoint();
@@ -111,6 +128,13 @@ void ServeLoop(FuseDevices::Server* s);
 void DeliverRecords(FuseDevices::Server* s, DeviceNode* node);
 // Fails every blocked read with ENODEV and wakes every poller; mu held.
 void AbortWaiters(FuseDevices::Server* s);
+// Fails the node's blocked reads with EIO and wakes its pollers; mu held.
+void AbortNodeWaiters(FuseDevices::Server* s, DeviceNode* node);
+
+// fuse_device_stream.cc: the stream's thread, and ending it. EndStream
+// takes the stream out of the table under mu and joins it without.
+void RunStream(FuseDevices::Server* s, DeviceNode* node, ReportStream* stream);
+void EndStream(FuseDevices::Server* s, DeviceNode* node);
 
 // device_ioctl.cc: the ioctl requests a node answers. Returns the result
 // (>= 0) or -errno; *out gets the bytes to copy back (at most out_size).

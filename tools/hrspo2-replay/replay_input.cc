@@ -210,10 +210,12 @@ std::vector<replay_sample> recording_to_samples(const std::vector<recording_row>
   double amp_red = rest_amplitude(rows, m.red_channel);
   double gain_ir = amp_ir > 0 ? dc * m.ac_fraction / amp_ir : 0;
   double gain_red = amp_red > 0 ? dc * m.ac_fraction * m.red_ac_scale / amp_red : 0;
+  // The recordings' PPG rises with blood volume; the counts measure received
+  // light, which more blood absorbs, so a rising pulse lowers them.
   for (const recording_row& r : rows) {
     double red_ac = m.red_channel == 2 ? r.ppg2 : r.ppg1;
-    out.push_back({to_count(dc + gain_ir * r.ppg1, m.maxcount),
-                   to_count(dc + gain_red * red_ac, m.maxcount), 0,
+    out.push_back({to_count(dc - gain_ir * r.ppg1, m.maxcount),
+                   to_count(dc - gain_red * red_ac, m.maxcount), 0,
                    static_cast<float>(r.acc_x_g * kStandardGravity),
                    static_cast<float>(r.acc_y_g * kStandardGravity),
                    static_cast<float>(r.acc_z_g * kStandardGravity)});

@@ -51,7 +51,9 @@ bool read_hrm_log_csv(const std::string& path, std::vector<replay_sample>* sampl
 // Linear interpolation from 125 Hz onto the 100 Hz grid (every 1.25 input samples).
 std::vector<recording_row> resample_125_to_100(const std::vector<recording_row>& in);
 
-// Raw counts around mapping.dc_fraction of full scale, clamped to the ADC range.
+// Raw counts around mapping.dc_fraction of full scale, clamped to the ADC
+// range: dc - gain * ppg, since the counts fall as blood volume (the
+// recordings' PPG) rises.
 std::vector<replay_sample> recording_to_samples(const std::vector<recording_row>& rows,
                                                 const count_mapping& mapping);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "replay_digest.h"
 #include "replay_driver.h"
 #include "replay_input.h"
 #include "replay_score.h"
@@ -34,6 +35,8 @@ void usage() {
           "usage: hrspo2-replay [options] INPUT.csv | --synthetic SECONDS\n"
           "  INPUT: a CSV log of the library (header \"#<version>No, IR, RED, ...\") or a\n"
           "         125 Hz wrist recording (ppg1, ppg2, acc_x_g, acc_y_g, acc_z_g)\n"
+          "         whose PPG rises with blood volume; as the counts measure received\n"
+          "         light, which falls when blood volume rises, they are DC - gain * PPG\n"
           "  --synthetic S       soak run: S seconds of a generated measurement (drifting rate,\n"
           "                      motion, finger off, wild counts); prints figures only\n"
           "  --part older|newer  emulated sensor part (default older)\n"
@@ -123,9 +126,10 @@ void print_reports(const replay_result& r) {
 
 int run_soak(const options& o) {
   std::string why;
-  if (!emulate_driver_part(o.newer_part, &why))
-    fprintf(stderr, "hrspo2-replay: warning: %s; the library keeps its default part\n",
-            why.c_str());
+  if (!emulate_driver_part(o.newer_part, &why)) {
+    fprintf(stderr, "hrspo2-replay: %s\n", why.c_str());
+    return 1;
+  }
   quiet_library_log(!o.android_log);
   soak_result s = run_synthetic(o.synthetic_s, o.mapping.maxcount);
   double duration = s.replay.calls / 100.0;
@@ -155,9 +159,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "hrspo2-replay: %s\n", why.c_str());
     return 1;
   }
-  if (!emulate_driver_part(o.newer_part, &why))
-    fprintf(stderr, "hrspo2-replay: warning: %s; the library keeps its default part\n",
-            why.c_str());
+  // Without the driver's files the library sees no LED registers and no
+  // finger, and every window would go unreported.
+  if (!emulate_driver_part(o.newer_part, &why)) {
+    fprintf(stderr, "hrspo2-replay: %s\n", why.c_str());
+    return 1;
+  }
 
   quiet_library_log(!o.android_log);
   replay_result r = run_replay(samples, o.log ? 1 : 0);
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
   printf("# %zu samples (%.1f s), %zu reports, %zu non-finite results, %.0fx real time\n",
          r.calls, duration, r.reports.size(), r.nonfinite,
          r.seconds > 0 ? duration / r.seconds : 0.0);
+  printf("# report digest 0x%08x (the same on every target)\n", report_digest(r.reports));
 
   std::string ref_path = o.reference.empty() ? default_reference(o.input) : o.reference;
   std::vector<reference_window> ref;
@@ -180,6 +188,11 @@ int main(int argc, char** argv) {
            ref_path.c_str(), s.mae, s.reported, s.windows,
            s.windows ? 100.0 * s.within5 / s.windows : 0.0,
            s.windows ? 100.0 * s.reported / s.windows : 0.0);
+    if (s.reported == 0) {
+      fprintf(stderr, "hrspo2-replay: no reference window of %d got a heart-rate report\n",
+              s.windows);
+      return 1;
+    }
   }
   if (!o.svg.empty()) {
     if (!write_replay_svg(o.svg, o.input, r.reports, ref, duration, &why)) {

@@ -2,6 +2,15 @@
 
 #include <math.h>
 
+#include <algorithm>
+
+double median_of(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 recording_score score_reports(const std::vector<replay_report>& reports,
                               const std::vector<reference_window>& reference) {
   recording_score score;

@@ -23,6 +23,9 @@ struct recording_score {
   std::vector<window_score> per_window;
 };
 
+// The middle value, or the mean of the two middle values; 0 for none.
+double median_of(std::vector<double> values);
+
 recording_score score_reports(const std::vector<replay_report>& reports,
                               const std::vector<reference_window>& reference);
 

@@ -85,6 +85,7 @@ TEST_F(FuseDevicesTest, OpensReadWriteAndReadOnly) {
   EXPECT_TRUE(devices_.WaitForOpenCount("event3", 0, kLimitMs));
   EXPECT_EQ(2, devices_.TotalOpens("event3"));
   EXPECT_EQ(0, devices_.TotalOpens("event1"));
+  EXPECT_EQ((std::vector<std::string>{"event3", "event3"}), devices_.Releases());
 }
 
 TEST_F(FuseDevicesTest, ReadOnlyNodesRefuseWriters) {
@@ -402,6 +403,114 @@ TEST_F(FuseHidrawTest, ReadsReportsAndRecordsWrites) {
   EXPECT_EQ(EINVAL, errno);
   EXPECT_EQ((std::vector<Bytes>{{0x01, 0x05, 0xFB, 0x00}, {0x01}}),
             devices_.OutputReports("/dev/ovr0"));
+}
+
+// Reads n reports from a blocking node, each after poll() says it is there.
+std::vector<Bytes> ReadReports(int fd, size_t n) {
+  std::vector<Bytes> got;
+  while (got.size() < n) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, kLimitMs) != 1) break;
+    Bytes report(64);
+    const ssize_t r = read(fd, report.data(), report.size());
+    if (r < 0) break;
+    report.resize(r);
+    got.push_back(report);
+  }
+  return got;
+}
+
+TEST_F(FuseHidrawTest, StreamsReportsAtTheDeviceRate) {
+  int fd = open("/dev/ovr0", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(devices_.StartStream("/dev/ovr0", {{1, 2, 0x10}, {1, 2, 0x11}, {0x2E, 3}}, 2000, 5));
+  EXPECT_EQ((std::vector<Bytes>{{1, 2, 0x10}, {1, 2, 0x11}, {0x2E, 3}, {1, 2, 0x10}, {1, 2, 0x11}}),
+            ReadReports(fd, 5));
+  EXPECT_TRUE(devices_.WaitForStreamEnd("/dev/ovr0", kLimitMs));
+  EXPECT_EQ(5u, devices_.StreamedCount("/dev/ovr0"));
+  EXPECT_EQ(0u, devices_.DroppedCount("/dev/ovr0"));
+  close(fd);
+  EXPECT_FALSE(devices_.StartStream("/dev/ovr0", {}, 2000, 1));
+  EXPECT_FALSE(devices_.StartStream("/dev/hidraw9", {{1, 2}}, 2000, 1));
+}
+
+TEST_F(FuseHidrawTest, StreamToAnUnreadNodeDropsBeyondItsBuffer) {
+  ASSERT_TRUE(devices_.StartStream("/dev/ovr0", {{1, 2, 3}}, 1, 70));
+  EXPECT_TRUE(devices_.WaitForStreamEnd("/dev/ovr0", kLimitMs));
+  EXPECT_EQ(FuseDevices::kHidrawBufferedReports, devices_.StreamedCount("/dev/ovr0"));
+  EXPECT_EQ(70 - FuseDevices::kHidrawBufferedReports, devices_.DroppedCount("/dev/ovr0"));
+  EXPECT_EQ(FuseDevices::kHidrawBufferedReports, devices_.QueuedCount("/dev/ovr0"));
+}
+
+TEST_F(FuseHidrawTest, EndlessStreamStopsOnRequest) {
+  ASSERT_TRUE(devices_.StartStream("/dev/ovr0", {{1, 2, 3}}, 1000, 0));
+  EXPECT_TRUE(devices_.WaitUntil([&] { return devices_.StreamedCount("/dev/ovr0") >= 3; }, kLimitMs));
+  devices_.StopStream("/dev/ovr0");
+  EXPECT_TRUE(devices_.WaitForStreamEnd("/dev/ovr0", 0));
+  const uint64_t streamed = devices_.StreamedCount("/dev/ovr0");
+  usleep(5000);  // five periods more: nothing follows a stopped stream
+  EXPECT_EQ(streamed, devices_.StreamedCount("/dev/ovr0"));
+  EXPECT_EQ(streamed, devices_.QueuedCount("/dev/ovr0"));
+}
+
+TEST_F(FuseHidrawTest, UnpluggedNodeFailsLikeADisconnectedDevice) {
+  int blocking = open("/dev/ovr0", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(blocking, 0);
+  ssize_t n = 0;
+  int error = 0;
+  std::thread reader([&] {
+    uint8_t buf[64];
+    n = read(blocking, buf, sizeof(buf));
+    error = errno;
+  });
+  EXPECT_TRUE(devices_.WaitUntil([&] { return devices_.BlockedReaders("/dev/ovr0") == 1; },
+                                 kLimitMs));
+  ASSERT_TRUE(devices_.StartStream("/dev/hidraw1", {{1, 2}}, 1000, 0));
+  uint8_t on[] = {0x2A, 0x02, 0x00, 0x01, 0x01};
+  ASSERT_EQ(5, ioctl(fd_, HIDIOCSFEATURE(5), on));
+  ASSERT_TRUE(devices_.RemoveDevice("/dev/ovr0"));
+  reader.join();
+  EXPECT_EQ(-1, n);
+  EXPECT_EQ(EIO, error);
+  EXPECT_FALSE(devices_.RemoveDevice("/dev/ovr0"));
+  ASSERT_TRUE(devices_.InjectReport("/dev/ovr0", {0x2E, 0x03}));  // read before the end
+
+  uint8_t buf[64] = {0x21};
+  struct pollfd p = {fd_, POLLIN, 0};
+  ASSERT_EQ(1, poll(&p, 1, 0));
+  EXPECT_EQ(POLLIN | POLLERR | POLLHUP, p.revents);
+  EXPECT_EQ(2, read(fd_, buf, sizeof(buf)));
+  EXPECT_EQ(-1, read(fd_, buf, sizeof(buf)));
+  EXPECT_EQ(EIO, errno);
+  ASSERT_EQ(1, poll(&p, 1, 0));
+  EXPECT_EQ(POLLERR | POLLHUP, p.revents);
+  EXPECT_EQ(-1, ioctl(fd_, HIDIOCGFEATURE(64), buf));
+  EXPECT_EQ(ENODEV, errno);
+  EXPECT_EQ(-1, ioctl(fd_, HIDIOCSFEATURE(5), on));
+  EXPECT_EQ(ENODEV, errno);
+  struct hidraw_devinfo info;
+  EXPECT_EQ(-1, EmulatedIoctl(fd_, HIDIOCGRAWINFO, &info));
+  EXPECT_EQ(ENODEV, errno);
+  EXPECT_EQ(-1, write(fd_, on, sizeof(on)));
+  EXPECT_EQ(ENODEV, errno);
+  EXPECT_EQ(-1, open("/dev/ovr0", O_RDWR | O_CLOEXEC));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_FALSE(devices_.StartStream("/dev/ovr0", {{1, 2}}, 1000, 0));
+  // What the device saw before it went stays readable; its neighbour streams on.
+  EXPECT_EQ((std::vector<Bytes>{{0x2A, 0x02, 0x00, 0x01, 0x01}}), devices_.SetFeatureFrames("/dev/ovr0"));
+  EXPECT_TRUE(devices_.WaitForStreamEnd("/dev/ovr0", kLimitMs));
+  EXPECT_FALSE(devices_.WaitForStreamEnd("/dev/hidraw1", 0));
+  close(blocking);
+
+  // Plugged in again: a new device behind the same path.
+  ASSERT_TRUE(devices_.AddHidrawDevice("/dev/ovr0", HidrawInfo()));
+  int again = open("/dev/ovr0", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(again, 0) << strerror(errno);
+  EXPECT_EQ(0, ioctl(again, HIDIOCGRAWINFO, &info));
+  EXPECT_EQ(0, info.vendor);
+  EXPECT_TRUE(devices_.SetFeatureFrames("/dev/ovr0").empty());
+  EXPECT_EQ(1, devices_.OpenCount("/dev/ovr0"));
+  close(again);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST(ReplayInput, MapsThePulseOntoCountsAroundTheDcLevel) {
   EXPECT_NEAR((hi - lo) / 2.0, 458.7, 1.5);
   EXPECT_NEAR((hi + lo) / 2.0, 45874.5, 1.5);
   EXPECT_EQ(s[0].red, 45875);  // sin(0) = 0: the DC level itself
+  // More blood absorbs more light: a rising PPG lowers the counts.
+  EXPECT_EQ(s[16].ir, 45874 - 458);  // sin(1.6) = 0.9996: 45874.5 - 458.56
   EXPECT_NEAR(s[16].red - 45874.5, (s[16].ir - 45874.5) * 0.5, 1.0);
   EXPECT_FLOAT_EQ(s[0].ax, 0.5f * 9.80665f);
   EXPECT_FLOAT_EQ(s[0].ay, -9.80665f);
@@ -54,8 +56,8 @@ TEST(ReplayInput, CountsAreClampedToTheAdcRange) {
   rows[3000].ppg1 = 1e9;
   rows[3001].ppg1 = -1e9;
   std::vector<replay_sample> s = recording_to_samples(rows, {65535, 0.7, 0.01, 1, 1});
-  EXPECT_EQ(s[3000].ir, 65535);
-  EXPECT_EQ(s[3001].ir, 0);
+  EXPECT_EQ(s[3000].ir, 0);
+  EXPECT_EQ(s[3001].ir, 65535);
 }
 
 TEST(ReplayInput, ReadsTheLibrarysOwnLog) {

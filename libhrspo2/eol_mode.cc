@@ -1,4 +1,6 @@
-#include "eol_test.h"
+#define LOG_TAG "PelionBio"
+
+#include "eol_mode.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -6,11 +8,15 @@
 #include <string.h>
 #include <time.h>
 
-#include "hrm_log.h"
+#include <log/log.h>
+
 #include "hrm_settings.h"
 #include "hrm_sysfs.h"
 #include "led_control.h"
-#include "tracker.h"
+#include "measurement.h"
+#include "measurement_log.h"
+#include "pulseox23.h"
+#include "toplevel.h"
 
 namespace {
 
@@ -67,7 +73,7 @@ void raw_sample(int ir, int red) {
 }
 
 void start_test() {
-  HRM_LOGI("EOL t_nit");
+  ALOGI("EOL t_nit");
   eol_test_start = process_clock();
   if (logfile) {
     snprintf(strtrawFile, sizeof(strtrawFile), "%s", HRM_EOL_RAW_PATH);
@@ -78,7 +84,7 @@ void start_test() {
 }
 
 void read_phase() {
-  HRM_LOGI("EOL Phase Check : %d %d %d", clk, p1_done, p2_done);
+  ALOGI("EOL Phase Check : %d %d %d", clk, p1_done, p2_done);
   int value = 0;
   phase = hrm_sysfs_read_int(HRM_HR_RANGE_PATH, &value) == HRM_SYSFS_VALUE ? value : 0;
 }
@@ -96,7 +102,7 @@ void try_leave() {
   ir_led = ir_led_eol;
   r_led = r_led_eol;
   write_led_currents();
-  HRM_LOGI("Internal Reset Done");
+  ALOGI("Internal Reset Done");
 }
 
 // Mean and standard deviation of n (IR, red) samples from their sum.
@@ -117,10 +123,10 @@ void statistics(const ir_red* buf, int n, ir_red sum, float scale, ir_red* avg, 
 // Returns true when the signal phase is waiting for its start condition.
 bool start_condition_wait(int ir) {
   if (p1_start_cond) return false;
-  HRM_LOGI("P1 Start Cond Wait: %d, ir : %d, Retry", 0, ir);
+  ALOGI("P1 Start Cond Wait: %d, ir : %d, Retry", 0, ir);
   if (ir >= kStartCondIr) {
     if (p1_start_cond_retry++ <= kStartCondRetries) return true;
-    HRM_LOGI("IR start conde retry expired");
+    ALOGI("IR start conde retry expired");
   }
   p1_start_cond = 1;
   return false;
@@ -129,10 +135,10 @@ bool start_condition_wait(int ir) {
 // Signal phase; false when this call ends here.
 bool signal_phase(int ir, int red) {
   if (phase != kPhaseSignal) return false;
-  if (ir > kStartCondIr) HRM_LOGI("P1 PHASE IR high : %d", ir);
+  if (ir > kStartCondIr) ALOGI("P1 PHASE IR high : %d", ir);
   if (start_condition_wait(ir)) return false;
   if (p_cnt == 0) {
-    HRM_LOGI("P1PHASE started");
+    ALOGI("P1PHASE started");
     raw_text("P1 Raw\n");
   }
   if (p_cnt < kEolSignalSamples) {
@@ -152,7 +158,7 @@ bool signal_phase(int ir, int red) {
     }
     p1_std.ir = static_cast<float>(sqrt(p1_std_sum.ir / kEolSignalSamples));
     p1_std.red = static_cast<float>(sqrt(p1_std_sum.red / kEolSignalSamples));
-    HRM_LOGI("P1PHASE Finished : %d, %f, %f", kEolSignalSamples, p1_std.ir, p1_std.red);
+    ALOGI("P1PHASE Finished : %d, %f, %f", kEolSignalSamples, p1_std.ir, p1_std.red);
     p1_done = 1;
     p_cnt = 0;
   }
@@ -162,7 +168,7 @@ bool signal_phase(int ir, int red) {
 void write_dc_file() {
   FILE* f = fopen(HRM_DC_PATH, "w");
   if (!f) {
-    HRM_LOGE("DC Level Store Failed\n");
+    ALOGE("DC Level Store Failed\n");
     return;
   }
   fprintf(f, "%.2f,%.2f\n", p2_avg.ir, p2_avg.red);
@@ -175,7 +181,7 @@ void compute_results() {
   float rfactor = (p1_std.red / p1_std.ir) / p1_avg.red * p1_avg.ir;
   float elapsed_ms = eol_seconds_between(eol_test_start, eol_test_end) * 1000;
   memset(result_str, 0, sizeof(result_str));
-  HRM_LOGI("P2PHASE Finished");
+  ALOGI("P2PHASE Finished");
   if (trawFile) {
     fputs("ITEM, P2P_IR, DC_IR, P2P_R, DC_R, IR AC/DC, R AC/DC, NOISE_IR, DC_IR, NOISE_R, DC_R, "
           "2SEC, RFactor, ETime\n",
@@ -189,16 +195,16 @@ void compute_results() {
 #define EOL_RESULT_ARGS                                                                      \
   p1_std.ir, p1_std.red, p1_avg.ir, p1_avg.red, p1_std.ir / p1_avg.ir, p1_std.red / p1_avg.red, \
       sample_no_cnt, sample_no_cnt, p2_avg.ir, p2_avg.red, p2_std.ir, p2_std.red, rfactor
-  HRM_LOGI(EOL_RESULT_FORMAT, EOL_RESULT_ARGS);
+  ALOGI(EOL_RESULT_FORMAT, EOL_RESULT_ARGS);
   snprintf(result_str, sizeof(result_str), EOL_RESULT_FORMAT "\n", EOL_RESULT_ARGS);
 #undef EOL_RESULT_ARGS
 #undef EOL_RESULT_FORMAT
   hrm_sysfs_write_bytes(HRM_EOL_RESULT_PATH, result_str, sizeof(result_str));
   p2_done = 1;
   p_cnt = 0;
-  HRM_LOGI("Tested Time : %f ms", elapsed_ms);
+  ALOGI("Tested Time : %f ms", elapsed_ms);
   for (const ir_red& s : p1buf)
-    HRM_LOGI("EOLRAW:%d,%d", static_cast<int>(s.ir), static_cast<int>(s.red));
+    ALOGI("EOLRAW:%d,%d", static_cast<int>(s.ir), static_cast<int>(s.red));
   write_dc_file();
 }
 
@@ -206,7 +212,7 @@ void compute_results() {
 // time, without a gap above 50 ms; a failed check restarts a few times.
 void timing_check() {
   if (p3_need_start) {
-    HRM_LOGI("P3 Started###");
+    ALOGI("P3 Started###");
     sample_no_cnt = 0;
     p3_need_start = 0;
     s_start = process_clock();
@@ -218,17 +224,17 @@ void timing_check() {
   int now = process_clock();
   double gap = static_cast<double>(eol_seconds_between(s_start, s_end));
   if (gap > kCallGapMax && p3_skew_tried < kSkewRetries) {
-    HRM_LOGE("!!!!!! PHASE 3 Clock skew too large : %f, retry : %d", gap, p3_skew_tried);
+    ALOGE("!!!!!! PHASE 3 Clock skew too large : %f, retry : %d", gap, p3_skew_tried);
     ++p3_skew_tried;
     p3_need_start = 1;
   }
   if (eol_seconds_between(p2_start, now) > kTimingSpan && p3_need_start == 0) {
     if (sample_no_cnt <= kTimingMinCalls && p3_cnt_tried < kCountRetries) {
-      HRM_LOGE("!!!!!! PHASE 3 CNT Gap too large : %d, retry : %d", sample_no_cnt, p3_cnt_tried);
+      ALOGE("!!!!!! PHASE 3 CNT Gap too large : %d, retry : %d", sample_no_cnt, p3_cnt_tried);
       ++p3_cnt_tried;
       p3_need_start = 1;
     } else {
-      HRM_LOGI("P3 Done###");
+      ALOGI("P3 Done###");
       p3_done = 1;
     }
   }
@@ -239,7 +245,7 @@ void noise_phase(int ir, int red) {
   if (phase != kPhaseNoise) return;
   if (p_cnt == 0) {
     raw_text("P2 Raw\n");
-    HRM_LOGI("P2PHASE started : %f", static_cast<float>(p2_start));
+    ALOGI("P2PHASE started : %f", static_cast<float>(p2_start));
   }
   if (p_cnt < kEolNoiseSettle) {
     ++p_cnt;
@@ -251,7 +257,7 @@ void noise_phase(int ir, int red) {
     raw_sample(ir, red);
     ++p_cnt;
   } else if (p_cnt == kNoiseAccumEnd) {
-    HRM_LOGI("P2PHASE ACCUM Finished : %d", kNoiseAccumEnd);
+    ALOGI("P2PHASE ACCUM Finished : %d", kNoiseAccumEnd);
     p_cnt = kNoiseAccumEnd + 1;
   } else if (p_cnt < kNoiseCountLimit) {
     ++p_cnt;
@@ -268,7 +274,7 @@ int mode_check() {
 }
 
 void eol_test_enter() {
-  HRM_LOGI("EOL Variable Init");
+  ALOGI("EOL Variable Init");
   ir_led_eol = ir_led;
   r_led_eol = r_led;
   ir_led = EOL_IR_CURRENT;
@@ -295,7 +301,7 @@ void eol_test_enter() {
 void eol_test_step(int ir, int red) {
   ++clk;
   if (init_delay > 0) {
-    HRM_LOGI("EOL Initial Delay Wait : %d", init_delay);
+    ALOGI("EOL Initial Delay Wait : %d", init_delay);
     --init_delay;
     return;
   }

@@ -1,5 +1,5 @@
-#ifndef HRSPO2_EOL_TEST_H
-#define HRSPO2_EOL_TEST_H
+#ifndef HRSPO2_EOL_MODE_H
+#define HRSPO2_EOL_MODE_H
 
 // End-of-line test mode: a factory fixture selects phases through the
 // driver's hr_range file; the library collects signal and noise statistics,

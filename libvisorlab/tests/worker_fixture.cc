@@ -1,0 +1,66 @@
+// Boot, start and stop of the workers for the worker tests.
+#include "worker_fixture.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace visorlab_test {
+
+bool HasLog(const vtx_test::LogCapture& log, const std::string& text) {
+  std::vector<std::string> texts = log.Texts("VISORLAB_log");
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count) {
+  for (int waited = 0; waited < kWaitMs; waited += 5) {
+    std::vector<std::string> texts = log.Texts("VISORLAB_log");
+    if (static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= count) return true;
+    timespec pause{0, 5000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+WorkerTest::~WorkerTest() {
+  if (jvm) jvm->Release();  // a failed test may leave a callback held
+  if (env != nullptr) Destroy();
+  devices.Stop();
+}
+
+void WorkerTest::Boot(const std::vector<std::string>& nodes,
+                      const std::vector<std::string>& missingMethods) {
+  jvm = std::make_unique<FakeJvm>(missingMethods);
+  for (const std::string& node : nodes) {
+    ASSERT_TRUE(devices.AddHidrawDevice(node, vtx_test::HidrawInfo{}));
+  }
+  ASSERT_TRUE(devices.Start());
+  env = jvm->JavaThreadEnv();
+}
+
+void WorkerTest::StartSensor() {
+  ASSERT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(env, nullptr), 1);
+  ASSERT_TRUE(devices.WaitForPollWaiter(kOvr, kWaitMs));
+}
+
+void WorkerTest::Destroy() {
+  Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroy(env, nullptr);
+}
+
+void WorkerTest::Send(int cmd) {
+  Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd(env, nullptr, cmd);
+}
+
+std::vector<uint8_t> Reply(std::initializer_list<uint8_t> head) {
+  std::vector<uint8_t> report(64, 0);
+  size_t k = 0;
+  for (uint8_t b : head) report[k++] = b;
+  return report;
+}
+
+bool WorkerTest::WaitForFrames(size_t count) {
+  return devices.WaitUntil([&] { return devices.SetFeatureFrames(kOvr).size() >= count; },
+                           kWaitMs);
+}
+
+}  // namespace visorlab_test
