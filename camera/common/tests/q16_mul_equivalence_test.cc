@@ -7,8 +7,8 @@
 
 namespace {
 
-// Operands built from every pairing of these high and low halves: signs, carries
-// out of the low term, the rounding boundary and the extremes.
+// Operands built from every pairing of these high and low halves: signs,
+// carries out of the low term, the rounding boundary and the extremes.
 constexpr uint32_t kHalves[] = {0x0000, 0x0001, 0x0002, 0x7FFE, 0x7FFF, 0x8000, 0x8001,
                                 0xFFFE, 0xFFFF, 0x1234, 0xEDCB, 0x00FF, 0xFF00, 0x5555};
 
@@ -27,7 +27,8 @@ TEST(Q16MulEquivalence, EveryPairOfStructuredOperands) {
 }
 
 TEST(Q16MulEquivalence, EveryLowTermAgainstEveryHighHalf) {
-  // All 2^16 low halves of a against structured b: every rounding of the low term.
+  // All 2^16 low halves of a against structured b: every rounding of the low
+  // term.
   int mismatches = 0;
   for (uint32_t lo = 0; lo <= 0xFFFF; ++lo)
     for (uint32_t hi : kHalves)

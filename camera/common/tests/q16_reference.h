@@ -1,4 +1,5 @@
-// The first, literal forms of the Q16 primitives, kept as references for the faster ones.
+// The first, literal forms of the Q16 primitives, kept as references for the
+// faster ones.
 #ifndef CAMERA_COMMON_TESTS_Q16_REFERENCE_H
 #define CAMERA_COMMON_TESTS_Q16_REFERENCE_H
 

@@ -1,4 +1,5 @@
-// The floating-point-estimate square root against the shift-and-Newton one it replaced.
+// The floating-point-estimate square root against the shift-and-Newton one it
+// replaced.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-// Both ends of every run of equal roots, and the square in between, for all 2^16 roots.
+// Both ends of every run of equal roots, and the square in between, for all
+// 2^16 roots.
 TEST(Q16SqrtEquivalence, EveryRunOfEqualRoots) {
   int mismatches = 0;
   for (uint32_t r = 0; r <= 0xFFFF; ++r) {
@@ -64,9 +66,10 @@ TEST(Q16SqrtEquivalence, EveryInput) {
   uint64_t mismatches[kThreads] = {};
   std::thread workers[kThreads];
   for (int i = 0; i < kThreads; ++i)
-    workers[i] = std::thread(
-        [&mismatches, &bounds, i] { mismatches[i] = MismatchesForRoots(bounds[i], bounds[i + 1]); });
-  for (std::thread& t : workers) t.join();
+    workers[i] = std::thread([&mismatches, &bounds, i] {
+      mismatches[i] = MismatchesForRoots(bounds[i], bounds[i + 1]);
+    });
+  for (std::thread &t : workers) t.join();
   for (uint64_t m : mismatches) EXPECT_EQ(m, 0u);
 }
 #endif
