@@ -10,6 +10,26 @@
 
 constexpr int32_t kAwbAchromaticZone = 9;
 
+// The frame's achromatic box and the zone tables, for classifying many blocks.
+struct AwbZoneFrame {
+  const AwbZoneParam* param;
+  int32_t blueLow, blueHigh, greenLow, greenHigh;
+};
+AwbZoneFrame AwbZoneFrameOf();
+
+// Zone of a colour at the given degree: the achromatic box (bounds inclusive),
+// else the sector the degree map names.
+inline int32_t AwbZoneOf(const AwbZoneFrame& f, const AwbColor& c, int32_t degree) {
+  if (f.blueLow <= c.c1 && c.c1 <= f.blueHigh && f.greenLow <= c.c0 && c.c0 <= f.greenHigh)
+    return kAwbAchromaticZone;
+  const uint8_t z = f.param->degreeMap[degree < 0 ? degree + 360 : degree];
+  // A map entry outside 0-8 would index past the division tables.
+  return z < kAwbAchromaticZone ? z : kAwbAchromaticZone - 1;
+}
+
+// The degree and zone of the last block a scan classified.
+void AwbZoneSetLast(int32_t degree, int32_t zone);
+
 AWB_API int QmAwbZoneInitialize(const AwbZoneParam* param);
 AWB_API int QmAwbZoneSetBlackCarbonThreshold(void);
 AWB_API int QmAwbZoneCalc(const AwbColor* color);
