@@ -23,7 +23,11 @@ void AwbClassTotalsToGroups(const AwbDivisionFrame& f, const AwbClassTotals& c,
   for (int i = 0; i < kAwbClassCount; ++i) {
     const AwbClassTotal& total = c.classes[i];
     if (total.count == 0) continue;
-    const AwbBlockClass& k = f.classes[i];
+    const int plain = i / 2;
+    const bool converted = i % 2 != 0;
+    const AwbBlockClass k = converted
+                                ? AwbConvertedClass(f.classes[plain], plain / kAwbZoneCount)
+                                : f.classes[plain];
     AddShare(groups, k.g[1], total, k.ratioToFirst, false);
     AddShare(groups, k.g[2], total, k.ratioToSecond, true);
   }

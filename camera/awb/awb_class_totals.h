@@ -20,12 +20,14 @@ struct AwbClassTotals {
   uint32_t greenCount[2];
 };
 
-// One block of a class, with its colour and the ratio it carries.
+// One block of a class, with its colour and the ratio it carries (most carry none).
 inline void AwbClassAdd(AwbClassTotal* c, const int32_t* rgb, int32_t ratio) {
   for (int i = 0; i < 3; ++i) c->sum[i] += static_cast<uint32_t>(rgb[i]);
   ++c->count;
-  c->ratio += static_cast<uint32_t>(ratio);
-  c->nonZeroRatio += ratio != 0;
+  if (ratio != 0) {
+    c->ratio += static_cast<uint32_t>(ratio);
+    ++c->nonZeroRatio;
+  }
 }
 
 // The totals of every class handed to the groups the frame gives the class.

@@ -56,17 +56,26 @@ bool Converts(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t c
   return true;
 }
 
-// The block counted in one band of its zone; returns the code bits of the band.
-int32_t CountIn(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
-                AwbClassTotals* t) {
-  int index = AwbClassIndex(band, k.zone, false);
-  const AwbBlockClass& c = f.classes[index];
+// A block of a class that ratio steps apply to: the sky or the green ratio,
+// or a conversion into the class's converted twin.
+int32_t CountWithRatios(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
+                        AwbClassTotals* t) {
+  const AwbBlockClass& c = f.classes[AwbPlainClassIndex(band, k.zone)];
   int32_t ratio = 0;
   if (c.sky) ratio = SkyRatio(f, k);
   if (c.green) GreenRatio(f, k, c, t);
-  if (c.convert && Converts(f, k, band, chroma, &ratio)) ++index;
-  AwbClassAdd(&t->classes[index], k.s.rgb, ratio);
-  return f.classes[index].code | band;
+  const bool converted = c.convert && Converts(f, k, band, chroma, &ratio);
+  AwbClassAdd(&t->classes[AwbClassIndex(band, k.zone, converted)], k.s.rgb, ratio);
+  return (converted ? AwbConvertedClass(c, band).code : c.code) | band;
+}
+
+// The block counted in one band of its zone; returns the code bits of the band.
+int32_t CountIn(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
+                AwbClassTotals* t) {
+  const AwbBlockClass& c = f.classes[AwbPlainClassIndex(band, k.zone)];
+  if (c.anyStep) return CountWithRatios(f, k, band, chroma, t);
+  AwbClassAdd(&t->classes[AwbClassIndex(band, k.zone, false)], k.s.rgb, 0);
+  return c.code | band;
 }
 
 struct Thresholds {
@@ -74,7 +83,8 @@ struct Thresholds {
 };
 
 // Luminance thresholds of a chromatic block: they grow with its chroma and move
-// across the sector from this zone's values to the next zone's.
+// across the sector from this zone's values to the next zone's (the integer
+// lookup in a two-point table for each, sharing the search).
 Thresholds ThresholdsOf(const AwbDivisionFrame& f, const Block& k, int32_t chroma) {
   const int32_t z = k.zone;
   int32_t d = k.degree;
@@ -89,8 +99,14 @@ Thresholds ThresholdsOf(const AwbDivisionFrame& f, const Block& k, int32_t chrom
     }
   }
   const auto scaled = [chroma](int32_t v) { return q16::WrapMul(v, chroma) >> 7; };
-  return Thresholds{Across(d, mn, mx, scaled(f.high[z]), scaled(f.high[z + 1])),
-                    Across(d, mn, mx, scaled(f.low[z]), scaled(f.low[z + 1]))};
+  if (d <= mn) return Thresholds{scaled(f.high[z]), scaled(f.low[z])};
+  if (d > mx) return Thresholds{scaled(f.high[z + 1]), scaled(f.low[z + 1])};
+  const int32_t span = q16::WrapSub(mx, mn), into = q16::WrapSub(d, mn);
+  const auto across = [span, into](int32_t y0, int32_t y1) {
+    return q16::WrapAdd(y0, q16::WrapDiv(q16::WrapMul(into, q16::WrapSub(y1, y0)), span));
+  };
+  return Thresholds{across(scaled(f.high[z]), scaled(f.high[z + 1])),
+                    across(scaled(f.low[z]), scaled(f.low[z + 1]))};
 }
 
 int32_t DivideAchromatic(const AwbDivisionFrame& f, const Block& k, AwbClassTotals* t) {
@@ -132,12 +148,14 @@ void AddToStatus(const AwbDivisionFrame& f, const AwbClassTotals& t) {
 
 }  // namespace
 
+// Everything inlined into the loop: the blocks are many and the steps small.
 __attribute__((flatten)) void AwbDivideBlocks(const AwbScanPass& pass) {
   AwbDivisionFrame f;
   AwbDivisionFrameOf(&f);
   const AwbZoneFrame zones = AwbZoneFrameOf();
   AwbClassTotals t{};
   int32_t* codes = pass.codes;
+  uint32_t sum[3] = {0, 0, 0};
   Block k{};
   bool any = false;
   for (uint32_t row = pass.firstRow; row <= pass.lastRow; row += pass.step) {
@@ -145,16 +163,22 @@ __attribute__((flatten)) void AwbDivideBlocks(const AwbScanPass& pass) {
     for (uint32_t col = pass.firstColumn; col <= pass.lastColumn; col += pass.step) {
       const AwbBlockStat& b = line[col];  // integer parts of its Q16 values
       k.s = AwbScaleBlock(b.r >> 16, b.g >> 16, b.b >> 16, pass.preset);
-      if (pass.sums != nullptr)
-        for (int c = 0; c < 3; ++c) pass.sums[c] += static_cast<uint32_t>(k.s.rgb[c]);
-      k.degree = AwbDegree(k.s.color.c1, k.s.color.c0);
-      k.zone = AwbZoneOf(zones, k.s.color, k.degree);
+      for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(k.s.rgb[c]);
+      // The division of a block in the box does not need its degree.
+      if (AwbInBox(zones, k.s.color)) {
+        k.zone = kAwbAchromaticZone;
+      } else {
+        k.degree = AwbDegree(k.s.color.c1, k.s.color.c0);
+        k.zone = AwbZoneAt(zones, k.degree);
+      }
       const int32_t code = Divide(f, k, &t);
       if (codes != nullptr) *codes++ = code;
       any = true;
     }
   }
-  if (any) AwbZoneSetLast(k.degree, k.zone);
+  if (pass.sums != nullptr)
+    for (int c = 0; c < 3; ++c) pass.sums[c] += sum[c];
+  if (any) AwbZoneSetLast(AwbDegree(k.s.color.c1, k.s.color.c0), k.zone);
   AddToStatus(f, t);
 }
 

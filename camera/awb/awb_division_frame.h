@@ -11,10 +11,12 @@
 // conversion moved it — counts for the same groups and gets the same code
 // bits; only its colour and ratio are its own.
 constexpr int kAwbBandCount = 3;
-constexpr int kAwbClassCount = kAwbBandCount * kAwbZoneCount * 2;
+constexpr int kAwbPlainClassCount = kAwbBandCount * kAwbZoneCount;
+constexpr int kAwbClassCount = kAwbPlainClassCount * 2;
 
+constexpr int AwbPlainClassIndex(int32_t band, int32_t zone) { return band * kAwbZoneCount + zone; }
 constexpr int AwbClassIndex(int32_t band, int32_t zone, bool converted) {
-  return (band * kAwbZoneCount + zone) * 2 + converted;
+  return AwbPlainClassIndex(band, zone) * 2 + converted;
 }
 
 struct AwbBlockClass {
@@ -24,7 +26,7 @@ struct AwbBlockClass {
   // (a conversion carries it only into the groups it moved).
   bool ratioToFirst, ratioToSecond;
   // Which ratio steps can apply to a block of the class (of a plain class).
-  bool sky, green, convert;
+  bool sky, green, convert, anyStep;
   int32_t greenStrength;  // the green ratio's strength times the band's factor
   int greenSlot;          // 0: the green ratio goes to group 7, 1: to group 10
 };
@@ -40,10 +42,14 @@ struct AwbDivisionFrame {
   int32_t greenLow, greenHigh;
   bool wholeRatio;       // still captures of type 3 take the whole conversion ratio
   int32_t middleCarbon;  // achromatic-box count of a middle-band block of zone 9
-  AwbBlockClass classes[kAwbClassCount];
+  AwbBlockClass classes[kAwbPlainClassCount];  // plain classes
 };
 
 // The frame as the design table, the exposure and the capture mode stand now.
 void AwbDivisionFrameOf(AwbDivisionFrame* f);
+// The class of a band's blocks that a conversion moved (dark band to group 4,
+// middle band to group 5): the primary group, and the counted ones equal to
+// it, become the conversion group and take the ratio.
+AwbBlockClass AwbConvertedClass(const AwbBlockClass& plain, int32_t band);
 
 #endif

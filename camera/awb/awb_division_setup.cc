@@ -55,12 +55,13 @@ AwbBlockClass Plain(const AwbDivisionParam& p, int32_t band, int32_t zone) {
   if (band == kAwbBandDark)
     c.convert = (zone == 4 || c.g[0] == 7) && p.darkConversionSwitch == 1;
   if (band == kAwbBandMiddle) c.convert = p.middleConversionSwitch == 1 && c.g[0] == 6;
+  c.anyStep = c.sky || c.green || c.convert;
   return c;
 }
 
-// The class of its blocks that a conversion moved: the primary group (and the
-// counted ones equal to it) becomes the conversion group and takes the ratio.
-AwbBlockClass Converted(const AwbBlockClass& plain, int32_t band) {
+}  // namespace
+
+AwbBlockClass AwbConvertedClass(const AwbBlockClass& plain, int32_t band) {
   const int32_t to = band == kAwbBandDark ? 4 : 5;
   AwbBlockClass c{};
   c.g[0] = to;
@@ -71,8 +72,6 @@ AwbBlockClass Converted(const AwbBlockClass& plain, int32_t band) {
   SetCode(&c);
   return c;
 }
-
-}  // namespace
 
 AWB_API int QmAwbDivisionInitialize(const AwbDivisionParam* param) {
   gDivision = param;
@@ -125,13 +124,8 @@ void AwbDivisionFrameOf(AwbDivisionFrame* f) {
   f->greenLow = p.greenLumLow;
   f->greenHigh = p.greenLumHigh;
   f->wholeRatio = QmAwbStatusGetAwbCapture() == 3;
-  for (int band = 0; band < kAwbBandCount; ++band) {
-    for (int z = 0; z < kAwbZoneCount; ++z) {
-      AwbBlockClass* c = &f->classes[AwbClassIndex(band, z, false)];
-      c[0] = Plain(p, band, z);
-      c[1] = Converted(c[0], band);
-    }
-  }
-  const int32_t* g = f->classes[AwbClassIndex(kAwbBandMiddle, kAwbAchromaticZone, false)].g;
+  for (int band = 0; band < kAwbBandCount; ++band)
+    for (int z = 0; z < kAwbZoneCount; ++z) f->classes[AwbPlainClassIndex(band, z)] = Plain(p, band, z);
+  const int32_t* g = f->classes[AwbPlainClassIndex(kAwbBandMiddle, kAwbAchromaticZone)].g;
   f->middleCarbon = (g[0] == g[1]) + (g[0] == g[2]);
 }

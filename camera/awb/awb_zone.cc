@@ -49,7 +49,8 @@ void AwbZoneSetLast(int32_t degree, int32_t zone) {
 
 AWB_API int QmAwbZoneCalc(const AwbColor* color) {
   gDegree = AwbDegree(color->c1, color->c0);
-  gZoneNumber = AwbZoneOf(AwbZoneFrameOf(), *color, gDegree);
+  const AwbZoneFrame f = AwbZoneFrameOf();
+  gZoneNumber = AwbInBox(f, *color) ? kAwbAchromaticZone : AwbZoneAt(f, gDegree);
   return 1;
 }
 

@@ -17,11 +17,13 @@ struct AwbZoneFrame {
 };
 AwbZoneFrame AwbZoneFrameOf();
 
-// Zone of a colour at the given degree: the achromatic box (bounds inclusive),
-// else the sector the degree map names.
-inline int32_t AwbZoneOf(const AwbZoneFrame& f, const AwbColor& c, int32_t degree) {
-  if (f.blueLow <= c.c1 && c.c1 <= f.blueHigh && f.greenLow <= c.c0 && c.c0 <= f.greenHigh)
-    return kAwbAchromaticZone;
+// Whether a colour lies in the achromatic box (bounds inclusive): zone 9.
+inline bool AwbInBox(const AwbZoneFrame& f, const AwbColor& c) {
+  return f.blueLow <= c.c1 && c.c1 <= f.blueHigh && f.greenLow <= c.c0 && c.c0 <= f.greenHigh;
+}
+
+// Zone of a colour outside the box: the sector the degree map names.
+inline int32_t AwbZoneAt(const AwbZoneFrame& f, int32_t degree) {
   const uint8_t z = f.param->degreeMap[degree < 0 ? degree + 360 : degree];
   // A map entry outside 0-8 would index past the division tables.
   return z < kAwbAchromaticZone ? z : kAwbAchromaticZone - 1;
