@@ -90,20 +90,26 @@ Thresholds ThresholdsOf(const AwbDivisionFrame& f, const Block& k, int32_t chrom
   int32_t d = k.degree;
   int32_t mn = f.sector[z][0];
   const int32_t mx = f.sector[z][1];
+  const q16::Divisor* span = &f.span[z];
   if (z == 8) {
     if (d > 180) {
       d -= 360;
       mn = q16::WrapSub(mn, 360);
+      span = &f.unwrappedSpan8;
     } else if (d < mx) {
       mn = q16::WrapSub(mn, 360);
+      span = &f.unwrappedSpan8;
     }
   }
   const auto scaled = [chroma](int32_t v) { return q16::WrapMul(v, chroma) >> 7; };
   if (d <= mn) return Thresholds{scaled(f.high[z]), scaled(f.low[z])};
   if (d > mx) return Thresholds{scaled(f.high[z + 1]), scaled(f.low[z + 1])};
-  const int32_t span = q16::WrapSub(mx, mn), into = q16::WrapSub(d, mn);
+  const int32_t into = q16::WrapSub(d, mn);
+  // The width is positive here unless the bounds are a wrapped-around pair.
   const auto across = [span, into](int32_t y0, int32_t y1) {
-    return q16::WrapAdd(y0, q16::WrapDiv(q16::WrapMul(into, q16::WrapSub(y1, y0)), span));
+    const int32_t num = q16::WrapMul(into, q16::WrapSub(y1, y0));
+    const int32_t step = span->d > 0 ? q16::DivideBy(num, *span) : q16::WrapDiv(num, span->d);
+    return q16::WrapAdd(y0, step);
   };
   return Thresholds{across(scaled(f.high[z]), scaled(f.high[z + 1])),
                     across(scaled(f.low[z]), scaled(f.low[z + 1]))};

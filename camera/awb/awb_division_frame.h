@@ -6,6 +6,7 @@
 
 #include "awb_design_data.h"
 #include "awb_division.h"
+#include "q16_divisor.h"
 
 // Within a frame, every block of one class — band, zone, and whether a
 // conversion moved it — counts for the same groups and gets the same code
@@ -37,6 +38,9 @@ struct AwbDivisionFrame {
   int32_t ym1, ym2, cm, yd1, yd2;
   // Design values read per block.
   const int32_t (*sector)[2];  // degree bounds of zones 0-8
+  // Each zone's sector width as a divisor of the threshold interpolation, and
+  // zone 8's with its lower bound unwrapped (when the width is positive).
+  q16::Divisor span[kAwbZoneCount - 1], unwrappedSpan8;
   const int32_t (*margin)[2];  // upper, lower factor of the middle band
   int32_t skyLow, skyHigh, sky3;
   int32_t greenLow, greenHigh;

@@ -117,6 +117,9 @@ void AwbDivisionFrameOf(AwbDivisionFrame* f) {
   f->yd1 = gYd1;
   f->yd2 = gYd2;
   f->sector = AwbZoneFrameOf().param->sector;
+  const auto width = [](int32_t mn, int32_t mx) { return q16::MakeDivisor(q16::WrapSub(mx, mn)); };
+  for (int z = 0; z < kAwbZoneCount - 1; ++z) f->span[z] = width(f->sector[z][0], f->sector[z][1]);
+  f->unwrappedSpan8 = width(q16::WrapSub(f->sector[8][0], 360), f->sector[8][1]);
   f->margin = p.margin;
   f->skyLow = p.skyLumLow;
   f->skyHigh = p.skyLumHigh;
