@@ -25,9 +25,8 @@ void AwbClassTotalsToGroups(const AwbDivisionFrame& f, const AwbClassTotals& c,
     if (total.count == 0) continue;
     const int plain = i / 2;
     const bool converted = i % 2 != 0;
-    const AwbBlockClass k = converted
-                                ? AwbConvertedClass(f.classes[plain], plain / kAwbZoneCount)
-                                : f.classes[plain];
+    const AwbBlockClass k =
+        converted ? AwbConvertedClass(f.classes[plain], plain / kAwbZoneCount) : f.classes[plain];
     AddShare(groups, k.g[1], total, k.ratioToFirst, false);
     AddShare(groups, k.g[2], total, k.ratioToSecond, true);
   }

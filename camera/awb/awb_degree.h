@@ -24,8 +24,8 @@ struct AwbOctant {
   int32_t base, sign;
 };
 inline constexpr AwbOctant kAwbOctants[8] = {
-    {90, -1},  {0, 1},   // x > 0, y > 0
-    {-90, 1},  {0, -1},  // x > 0, y < 0
+    {90, -1},  {0, 1},     // x > 0, y > 0
+    {-90, 1},  {0, -1},    // x > 0, y < 0
     {90, 1},   {180, -1},  // x < 0, y > 0
     {270, -1}, {180, 1},   // x < 0, y < 0
 };

@@ -21,8 +21,8 @@ constexpr int AwbClassIndex(int32_t band, int32_t zone, bool converted) {
 }
 
 struct AwbBlockClass {
-  int32_t g[3];   // the primary group, then the two counted ones
-  int32_t code;   // the group bits of the block code
+  int32_t g[3];  // the primary group, then the two counted ones
+  int32_t code;  // the group bits of the block code
   // Whether the block's ratio goes with its first and its second counted group
   // (a conversion carries it only into the groups it moved).
   bool ratioToFirst, ratioToSecond;

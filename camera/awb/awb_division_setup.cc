@@ -52,8 +52,7 @@ AwbBlockClass Plain(const AwbDivisionParam& p, int32_t band, int32_t zone) {
   c.green = lit && zone >= 2 && zone <= 4 && OneOrTwo(c.g[0]) && p.greenSwitch == 1;
   c.greenStrength = q16::WrapMul(band == kAwbBandBright ? 3 : 5, gGreenStrength);
   c.greenSlot = c.g[0] == 1 ? 0 : 1;
-  if (band == kAwbBandDark)
-    c.convert = (zone == 4 || c.g[0] == 7) && p.darkConversionSwitch == 1;
+  if (band == kAwbBandDark) c.convert = (zone == 4 || c.g[0] == 7) && p.darkConversionSwitch == 1;
   if (band == kAwbBandMiddle) c.convert = p.middleConversionSwitch == 1 && c.g[0] == 6;
   c.anyStep = c.sky || c.green || c.convert;
   return c;
@@ -128,7 +127,8 @@ void AwbDivisionFrameOf(AwbDivisionFrame* f) {
   f->greenHigh = p.greenLumHigh;
   f->wholeRatio = QmAwbStatusGetAwbCapture() == 3;
   for (int band = 0; band < kAwbBandCount; ++band)
-    for (int z = 0; z < kAwbZoneCount; ++z) f->classes[AwbPlainClassIndex(band, z)] = Plain(p, band, z);
+    for (int z = 0; z < kAwbZoneCount; ++z)
+      f->classes[AwbPlainClassIndex(band, z)] = Plain(p, band, z);
   const int32_t* g = f->classes[AwbPlainClassIndex(kAwbBandMiddle, kAwbAchromaticZone)].g;
   f->middleCarbon = (g[0] == g[1]) + (g[0] == g[2]);
 }

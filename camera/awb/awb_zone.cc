@@ -40,7 +40,9 @@ AWB_API int QmAwbZoneSetBlackCarbonThreshold(void) {
   return 1;
 }
 
-AwbZoneFrame AwbZoneFrameOf() { return AwbZoneFrame{gZone, gBlueLow, gBlueHigh, gGreenLow, gGreenHigh}; }
+AwbZoneFrame AwbZoneFrameOf() {
+  return AwbZoneFrame{gZone, gBlueLow, gBlueHigh, gGreenLow, gGreenHigh};
+}
 
 void AwbZoneSetLast(int32_t degree, int32_t zone) {
   gDegree = degree;

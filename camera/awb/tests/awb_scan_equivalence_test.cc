@@ -15,11 +15,15 @@
 #include "awb_fixed_point.h"
 #include "awb_lifecycle.h"
 #include "awb_preset_gain.h"
+#include "awb_record_hash.h"
 #include "awb_stats.h"
 #include "awb_status.h"
 #include "awb_zone.h"
 
 namespace {
+
+using awb_test::Fnv;
+using awb_test::Lcg;
 
 constexpr int kWidth = 24;
 constexpr int kHeight = 20;
@@ -36,24 +40,10 @@ struct Bench {
   AwbStatusDebugInfo debug;
 };
 
-// Deterministic 32-bit generator, the same on every ABI.
-struct Lcg {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state ^ (state >> 16);
-  }
-  int32_t Range(int32_t lo, int32_t hi) {
-    return lo + static_cast<int32_t>(Next() % static_cast<uint32_t>(hi - lo + 1));
-  }
-  bool OneIn(int n) { return Next() % static_cast<uint32_t>(n) == 0; }
-};
-
-uint64_t Fnv(uint64_t h, const void *data, size_t n) {
-  const uint8_t *p = static_cast<const uint8_t *>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
+// Any 32-bit word from two 24-bit values.
+uint32_t Word(Lcg *rng) { return rng->Next() << 8 ^ rng->Next(); }
+// True with a chance of one in n.
+bool OneIn(Lcg *rng, int n) { return rng->Next() % static_cast<uint32_t>(n) == 0; }
 
 uint64_t FnvWord(uint64_t h, int32_t v) { return Fnv(h, &v, sizeof(v)); }
 
@@ -83,12 +73,12 @@ void VaryDesign(AwbDesignData *d, Lcg *rng) {
   p.middleConversionSwitch = rng->Range(0, 2);
   p.darkConversionSwitch = rng->Range(0, 2);
   d->quarterScan = rng->Range(0, 1);
-  if (rng->OneIn(2)) {
+  if (OneIn(rng, 2)) {
     for (AwbGroupMap *map : {&p.middleMap, &p.brightMap, &p.darkMap})
       for (auto &zone : *map)
-        for (uint8_t &g : zone) g = static_cast<uint8_t>(rng->OneIn(9) ? rng->Next() : g);
+        for (uint8_t &g : zone) g = static_cast<uint8_t>(OneIn(rng, 9) ? rng->Next() : g);
   }
-  if (rng->OneIn(2)) {
+  if (OneIn(rng, 2)) {
     for (int z = 0; z < kAwbZoneCount; ++z) {
       p.highLum[z] = rng->Range(-50, 3000);
       p.margin[z][0] = Gain(rng, 0.8, 1.3);
@@ -102,21 +92,21 @@ void VaryDesign(AwbDesignData *d, Lcg *rng) {
     p.middleSpan = Gain(rng, 0.5, 2.0);
     p.darkSpan = Gain(rng, 0.5, 2.0);
   }
-  if (rng->OneIn(3)) {
+  if (OneIn(rng, 3)) {
     // Sectors shifted, some empty or reversed.
     for (auto &sector : d->zone.sector) {
       sector[0] += rng->Range(-20, 20);
-      sector[1] = rng->OneIn(6) ? sector[0] - rng->Range(0, 3) : sector[1] + rng->Range(-20, 20);
+      sector[1] = OneIn(rng, 6) ? sector[0] - rng->Range(0, 3) : sector[1] + rng->Range(-20, 20);
     }
     for (uint8_t &z : d->zone.degreeMap)
-      z = rng->OneIn(12) ? static_cast<uint8_t>(rng->Range(0, 12)) : z;
+      z = OneIn(rng, 12) ? static_cast<uint8_t>(rng->Range(0, 12)) : z;
   }
 }
 
 void Reinitialise(Bench *b, Lcg *rng) {
   VaryDesign(&b->design, rng);
   // Base gains far beyond the tuned ones make the colour values wrap.
-  const bool extreme = rng->OneIn(4);
+  const bool extreme = OneIn(rng, 4);
   const AwbGain base{Gain(rng, 0.3, extreme ? 20.0 : 3.0), kOne,
                      Gain(rng, 0.3, extreme ? 20.0 : 3.0)};
   const AwbGain adjust{Gain(rng, 0.6, 1.4), Gain(rng, 0.96, 1.04), Gain(rng, 0.6, 1.4)};
@@ -148,8 +138,8 @@ AwbBlockStat RandomBlock(Lcg *rng, int kind) {
                           0};
     }
     case 2:
-      return AwbBlockStat{static_cast<int32_t>(rng->Next()), static_cast<int32_t>(rng->Next()),
-                          static_cast<int32_t>(rng->Next()), 0};
+      return AwbBlockStat{static_cast<int32_t>(Word(rng)), static_cast<int32_t>(Word(rng)),
+                          static_cast<int32_t>(Word(rng)), 0};
     default: {
       const int32_t v[] = {0, 1, -1, 0x7FFF, -0x8000, 175, 600, 45, 165};
       const int n = sizeof(v) / sizeof(v[0]);
@@ -161,19 +151,19 @@ AwbBlockStat RandomBlock(Lcg *rng, int kind) {
 
 void FillFrame(Bench *b, Lcg *rng, int frame) {
   const int kind = frame % 5;
-  for (AwbBlockStat &block : b->blocks) block = RandomBlock(rng, rng->OneIn(8) ? 3 : kind);
+  for (AwbBlockStat &block : b->blocks) block = RandomBlock(rng, OneIn(rng, 8) ? 3 : kind);
   AwbStatistics &s = b->stats;
   memset(&s, 0, sizeof(s));
-  s.width = rng->OneIn(10) ? rng->Range(0, kWidth) : kWidth;
-  s.height = rng->OneIn(10) ? rng->Range(0, kHeight) : kHeight;
-  s.firstColumn = rng->OneIn(3) ? rng->Range(-1, 6) : 0;
-  s.firstRow = rng->OneIn(3) ? rng->Range(-1, 6) : 0;
-  s.lastColumn = rng->OneIn(3) ? rng->Range(0, kWidth + 4) : s.width - 1;
-  s.lastRow = rng->OneIn(3) ? rng->Range(0, kHeight + 4) : s.height - 1;
+  s.width = OneIn(rng, 10) ? rng->Range(0, kWidth) : kWidth;
+  s.height = OneIn(rng, 10) ? rng->Range(0, kHeight) : kHeight;
+  s.firstColumn = OneIn(rng, 3) ? rng->Range(-1, 6) : 0;
+  s.firstRow = OneIn(rng, 3) ? rng->Range(-1, 6) : 0;
+  s.lastColumn = OneIn(rng, 3) ? rng->Range(0, kWidth + 4) : s.width - 1;
+  s.lastRow = OneIn(rng, 3) ? rng->Range(0, kHeight + 4) : s.height - 1;
   s.blocks = AwbAddressOf(b->blocks);
   AwbAeInfo ae{};
   ae.words[3] = rng->Range(-6 * kOne, 12 * kOne);
-  ae.words[8] = rng->OneIn(20) ? 0 : rng->Range(1, 1000);
+  ae.words[8] = OneIn(rng, 20) ? 0 : rng->Range(1, 1000);
   ae.words[12] = rng->Range(0, 4 * kOne);
   QmAwbSetAeInfo(&ae);
   QmAwbSetStatistics(&b->stats);
@@ -190,7 +180,7 @@ uint64_t SingleBlocks(Bench *b, Lcg *rng, uint64_t h) {
     const AwbBlockStat block = RandomBlock(rng, i % 5);
     AwbColor color;
     QmAwbStatsConvertColor(&color, block.r >> 16, block.g >> 16, block.b >> 16);
-    if (rng->OneIn(4))
+    if (OneIn(rng, 4))
       color = AwbColor{rng->Range(-300, 300), rng->Range(-300, 300), rng->Range(0, 3000)};
     QmAwbZoneCalc(&color);
     h = FnvWord(h, QmAwbDivisionCalculate(&color, block.r >> 16, block.g >> 16, block.b >> 16));
@@ -236,8 +226,9 @@ TEST(AwbScanEquivalence, ColourAngles) {
   Lcg rng{99};
   for (int i = 0; i < 400000; ++i) {
     const int shift = rng.Range(0, 31);
-    const int32_t x = static_cast<int32_t>(rng.Next()) >> shift;
-    const int32_t y = static_cast<int32_t>(rng.Next()) >> (rng.OneIn(2) ? shift : rng.Range(0, 31));
+    const int32_t x = static_cast<int32_t>(Word(&rng)) >> shift;
+    const int32_t y =
+        static_cast<int32_t>(Word(&rng)) >> (OneIn(&rng, 2) ? shift : rng.Range(0, 31));
     h = FnvWord(h, QmAwbGetXYtoDegree(x, y));
   }
   printf("angle hash 0x%016llx\n", static_cast<unsigned long long>(h));
