@@ -118,6 +118,12 @@ function(vtx_gtest name)
   # Test code is mostly test framework templates: optimising it and carrying
   # full debug information triples its build time and buys nothing.
   target_compile_options(${name} PRIVATE -O1 -g1)
+  # AddressSanitizer and UBSan watch the code under test, which is built with
+  # them; instrumenting the test code too only multiplies its build time.
+  # ThreadSanitizer needs every access instrumented, so it keeps them.
+  if("address" IN_LIST VTX_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=address,undefined)
+  endif()
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
   vtx_uses(${name} ${A_USES})
   target_compile_definitions(${name} PRIVATE VTX_TEST_EMULATOR="${VTX_TEST_EMULATOR}")

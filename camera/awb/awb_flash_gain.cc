@@ -24,7 +24,7 @@ uint32_t Magnitude(int32_t v) {
 
 int32_t AbsDiff(int32_t a, int32_t b) { return q16::Wrap(Magnitude(q16::WrapSub(a, b))); }
 
-// BV of the capture run: the pre-flash BV within the design bounds.
+// BV of the capture run: the pre-flash BV within the flash table's bounds.
 int32_t CaptureBv(const AwbFlashDesignData& p, int32_t pfBv, int32_t nbv) {
   if (pfBv <= p.bvLow) return p.bvLow;
   if (kAwbSecondBuild) return pfBv >= p.bvHigh ? p.bvHigh : pfBv;
@@ -116,7 +116,7 @@ int AmbientResult(AwbFlashState& st, AwbGain* out) {
 
 }  // namespace
 
-// Without a pre-flash record, flash statistics or flash design table there is no
+// Without a pre-flash record, flash statistics or flash table there is no
 // flash measurement to work from: the ambient gain and matrix are returned.
 AWB_API int VTX_Get_Flash_AWB_Gain(AwbGain* out) {
   AwbFlashState& st = AwbFlash();

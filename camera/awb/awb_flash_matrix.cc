@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kChromaBvLow = -41287;   // about BV -0.63
 constexpr int32_t kChromaBvHigh = 154664;  // about BV 2.36
 
-// The design flash matrix, desaturated in dim pre-flash light (first build).
+// The flash table's matrix, desaturated in dim pre-flash light (first build).
 void FlashMatrix(const AwbFlashState& st, int32_t* m) {
   memcpy(m, st.design->matrix, sizeof st.design->matrix);
   if (kAwbSecondBuild) return;

@@ -83,9 +83,11 @@ bool NeutralizingGain(const int32_t* sum, int32_t n, const AwbGain& k, AwbGain* 
     *gain = AwbGain{def.r, q16::kOne, def.b};
     return true;
   }
-  const int32_t rn = q16::Div(mR, mG);
-  const int32_t gn = q16::Div(mG, mG);
-  const int32_t bn = q16::Div(mB, mG);
+  // FixDiv of each mean by mG, with the one reciprocal of mG.
+  const int32_t e = q16::Reciprocal(mG);
+  const int32_t rn = q16::Mul(mR, e);
+  const int32_t gn = q16::Mul(mG, e);
+  const int32_t bn = q16::Mul(mB, e);
   if (rn <= 0 || gn <= 0 || bn <= 0) return false;
   *gain = AwbGain{q16::Div(k.r, rn), q16::Div(k.g, gn), q16::Div(k.b, bn)};
   return true;
@@ -100,13 +102,14 @@ int32_t GroupWeight(const AwbGroupParam& p, int32_t g, int32_t offsetBv, int32_t
 
 }  // namespace
 
-AWB_API int QmAwbGroupCalcGroupGain(AwbGain* out, int32_t* weight, int32_t group) {
+int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, int32_t reciprocalCount) {
   *out = AwbGain{0, 0, 0};
   *weight = 0;
   if (group < 0 || group >= kAwbGroupCount) return 0;
   AwbGroupState& st = AwbGroupModule();
   const int32_t green = GreenAmount(*st.division, group);
-  const int32_t share = AwbGroupShare(group);
+  // The block count times the reciprocal: a plain wrapping integer product.
+  const int32_t share = q16::WrapMul(QmAwbStatusGetGroupCount(group), reciprocalCount);
   if (share < st.group->smallestShare) return 1;
   ++st.validCount;
   int32_t sum[3];
@@ -124,4 +127,8 @@ AWB_API int QmAwbGroupCalcGroupGain(AwbGain* out, int32_t* weight, int32_t group
   *out = AwbGain{q16::Mul(gain.r, w), q16::Mul(gain.g, w), q16::Mul(gain.b, w)};
   *weight = w;
   return 1;
+}
+
+AWB_API int QmAwbGroupCalcGroupGain(AwbGain* out, int32_t* weight, int32_t group) {
+  return AwbGroupGain(out, weight, group, QmAwbStatusGetReciprocalBlockCount());
 }

@@ -17,11 +17,6 @@ int32_t AwbGroupLookup(int32_t v, const AwbTable<kAwbGroupTableCapacity>& t) {
   return q16::LookupFix(v, t.points, q16::ClampCount(t.count, kAwbGroupTableCapacity));
 }
 
-// The block count times the Q16 reciprocal of all counts: a plain wrapping integer product.
-int32_t AwbGroupShare(int32_t g) {
-  return q16::WrapMul(QmAwbStatusGetGroupCount(g), QmAwbStatusGetReciprocalBlockCount());
-}
-
 AWB_API int QmAwbDivisionInitialize_to_Group(const AwbDivisionParam* param) {
   gState.division = param;
   return 1;

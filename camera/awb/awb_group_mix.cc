@@ -27,8 +27,10 @@ AwbGain DefaultGain(const AwbGroupParam& p, int32_t offsetBv) {
                  q16::LookupFix(offsetBv, b, q16::ClampCount(p.defaultBCount, 2))};
 }
 
+// Each component divided by w: FixDiv with the one reciprocal of w.
 AwbGain DivideBy(const AwbGain& g, int32_t w) {
-  return AwbGain{q16::Div(g.r, w), q16::Div(g.g, w), q16::Div(g.b, w)};
+  const int32_t e = q16::Reciprocal(w);
+  return AwbGain{q16::Mul(g.r, e), q16::Mul(g.g, e), q16::Mul(g.b, e)};
 }
 
 void Accumulate(AwbGain* sum, const AwbGain& g) {
@@ -38,13 +40,13 @@ void Accumulate(AwbGain* sum, const AwbGain& g) {
 }
 
 // Every evaluated group's gain in its own candidate slot; the weighted mean of them.
-AwbGain WeightedMix(const AwbGain& fallback) {
+AwbGain WeightedMix(const AwbGain& fallback, int32_t reciprocal) {
   AwbGain sum{0, 0, 0};
   int32_t total = 0;
   for (int i = 0; i < kEvaluated; ++i) {
     AwbGain out;
     int32_t w;
-    QmAwbGroupCalcGroupGain(&out, &w, kEvaluationOrder[i]);
+    AwbGroupGain(&out, &w, kEvaluationOrder[i], reciprocal);
     Accumulate(&sum, out);
     total = q16::WrapAdd(total, w);
     if (w != 0) {
@@ -66,10 +68,11 @@ AWB_API int QmAwbGroupGetWeightGain(void) {
   const int32_t offsetBv = QmAwbExposureGetOffsetBV();
   st.defaultGain = DefaultGain(*st.group, offsetBv);
   QmAwbStatusCandidateInitialize();
-  const AwbGain mix = WeightedMix(st.defaultGain);
+  // The block counts stay as they are through the mix: one reciprocal serves it all.
+  const int32_t reciprocal = QmAwbStatusGetReciprocalBlockCount();
+  const AwbGain mix = WeightedMix(st.defaultGain, reciprocal);
   QmAwbStatusSetCandidate(&mix, kMixCandidate);
-  const int32_t achromatic =
-      q16::WrapMul(QmAwbStatusGetBlackCarbonCount(), QmAwbStatusGetReciprocalBlockCount());
+  const int32_t achromatic = q16::WrapMul(QmAwbStatusGetBlackCarbonCount(), reciprocal);
   const int32_t d = q16::Mul(achromatic, AwbGroupLookup(offsetBv, st.group->daylightMix));
   const AwbGain& def = st.defaultGain;
   const AwbGain result{Blend(mix.r, def.r, d), Blend(mix.g, def.g, d), Blend(mix.b, def.b, d)};

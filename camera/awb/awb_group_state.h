@@ -22,8 +22,9 @@ constexpr int kAwbGroupTableCapacity = 5;
 // Fixed lookup of v in one of the group block's tables, its count kept within capacity.
 int32_t AwbGroupLookup(int32_t v, const AwbTable<kAwbGroupTableCapacity>& t);
 
-// Share of all counted blocks that fell into group g (Q16).
-int32_t AwbGroupShare(int32_t g);
+// One group's weighted gain and weight, with the Q16 reciprocal of all block
+// counts already at hand (the mix computes it once for every group).
+int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, int32_t reciprocalCount);
 
 // The limit, low-temperature and preset-pull treatment of one group's gain.
 void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, int32_t offsetBv);

@@ -51,6 +51,21 @@ TEST_F(VisorlabMouse, ReportsReachJavaAndAreEchoed) {
   EXPECT_TRUE(jvm->Errors().empty());
 }
 
+TEST_F(VisorlabMouse, ReadOnlyNodeReportsWithoutEcho) {
+  Boot({kMouse});
+  ASSERT_TRUE(devices.SetReadOnly(kMouse, true));
+  LogCapture log;
+  StartMouse();
+  ASSERT_TRUE(devices.WaitForPollWaiter(kMouse, kWaitMs));
+  ASSERT_TRUE(devices.InjectReport(kMouse, {0x02, 0x00, 0x01, 0x00}));
+  ASSERT_TRUE(jvm->WaitForCalls("onMouseDataReceived", 1, kWaitMs));
+  EXPECT_EQ(jvm->Calls(), (std::vector<JavaCall>{{"onMouseDataReceived",
+                                                  {Scalar(2), Scalar(0), Scalar(1), Scalar(0)}}}));
+  EXPECT_TRUE(HasLog(log, "OpenDevice() - failed to open /dev/hidraw1 [w] device = -1"));
+  EXPECT_TRUE(HasLog(log, "writecmd -1 9 Bad file descriptor"));
+  EXPECT_TRUE(devices.OutputReports(kMouse).empty());
+}
+
 TEST_F(VisorlabMouse, SecondInitStartsNothing) {
   Boot({kMouse});
   LogCapture log;

@@ -224,7 +224,9 @@ TEST_F(VisorlabWorker, TrackerReportsWithThePhoneMagnetometer) {
   // Not forwarded until Java asks for the stream.
   ASSERT_TRUE(devices.InjectReport(kOvr, report));
   ASSERT_TRUE(devices.WaitForDrained(kOvr, kWaitMs));
-  ASSERT_TRUE(devices.WaitForPollWaiter(kOvr, kWaitMs));
+  // A step that times out after the read shows the report was handled.
+  log.Clear();
+  ASSERT_TRUE(WaitForLog(log, "OnSensorEvent() read timeout"));
   Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateData(env, nullptr, 5);
   // 61 bytes are too short for the magnetometer fields.
   ASSERT_TRUE(devices.InjectReport(kOvr, Bytes(report.begin(), report.begin() + 61)));

@@ -134,6 +134,19 @@ TEST_F(VisorlabLifecycle, JavaThreadsQueueWhileTheWorkerRuns) {
   EXPECT_TRUE(jvm->Errors().empty());
 }
 
+TEST_F(VisorlabLifecycle, ReadOnlyNodeStillServesCommands) {
+  Boot();
+  ASSERT_TRUE(devices.SetReadOnly(kOvr, true));
+  LogCapture log;
+  StartSensor();
+  EXPECT_TRUE(HasLog(log, "OpenDevice() - failed to open /dev/ovr0 [w]"));
+  EXPECT_FALSE(HasLog(log, "OpenDevice() - failed to open /dev/ovr0"));
+  ASSERT_TRUE(devices.QueueFeatureReply(kOvr, Reply({0x2E, 0, 1, 0, 0x2C, 0x01})));
+  Send(18);
+  ASSERT_TRUE(jvm->WaitForCalls("onSensorOffsetValueReceived", 1, kWaitMs));
+  EXPECT_EQ(jvm->Calls(), (std::vector<JavaCall>{{"onSensorOffsetValueReceived", {Scalar(300)}}}));
+}
+
 TEST_F(VisorlabLifecycle, RestartAfterDestroy) {
   Boot();
   for (int round = 1; round <= 3; ++round) {

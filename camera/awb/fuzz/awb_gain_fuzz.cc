@@ -57,8 +57,9 @@ void FillAccumulators(Input* in) {
 }
 
 // Tuning blocks of random bytes, counts included: every count is clamped before use.
-void MaybeRandomTuning(Input* in) {
-  const uint8_t which = in->Byte();
+// Returns whether any block was replaced.
+bool MaybeRandomTuning(Input* in) {
+  const uint8_t which = in->Byte() & 0xF;
   if (which & 1) {
     Fill(in, &gGroup);
     QmAwbGroupInitialize(&gGroup);
@@ -75,6 +76,7 @@ void MaybeRandomTuning(Input* in) {
     Fill(in, &gColorTemps);
     QmColorTempInitialize(&gColorTemps);
   }
+  return which != 0;
 }
 
 void GroupsAndCorrections(Input* in) {
@@ -116,17 +118,18 @@ void FillBlocks(Input* in, AwbBlockStat* blocks) {
   }
 }
 
-// Flash gains with every component positive and not tiny come out normalised.
+// With the shipped tuning the capture gain is positive and the flash table's limits
+// keep R and B within 1.0-3.0 times the adjust ratios, so the smallest lands on 1.0.
 void CheckNormalised(const AwbGain& g) {
   int32_t n = g.g;
   if (n > g.b) n = g.b;
   if (n > g.r) n = g.r;
-  if (g.r < 0x100 || g.g < 0x100 || g.b < 0x100) return;
   Check(n >= 0xFFF0 && n <= 0x10010);
 }
 
-void Flash(Input* in, AwbStatistics* stats) {
-  if (in->Byte() & 1) {
+void Flash(Input* in, AwbStatistics* stats, bool shippedTuning) {
+  const bool randomDesign = in->Byte() & 1;
+  if (randomDesign) {
     Fill(in, &gFlashDesign);
     VTX_FlashAWBInitialize(16, 16, stats, &gFlashDesign);
   }
@@ -149,7 +152,8 @@ void Flash(Input* in, AwbStatistics* stats) {
   for (int shot = 0; shot < 2; ++shot) {
     AwbGain out;
     Check(VTX_Get_Flash_AWB_Gain(&out) == 1);
-    if (out.r != ambient.r || out.g != ambient.g || out.b != ambient.b) CheckNormalised(out);
+    const bool ambientResult = out.r == ambient.r && out.g == ambient.g && out.b == ambient.b;
+    if (shippedTuning && !randomDesign && !ambientResult) CheckNormalised(out);
     VTX_Get_Flash_CCM(matrix);
   }
   AwbGain tracked;
@@ -171,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        0x10000 - static_cast<int16_t>(in.Word()) * 4};
   Check(QmAwbCreate(gWork, sizeof(gWork), &adjust, &stats) == 1);
   if (in.Byte() & 1) QmAwbSetDebugInfo(gCodes, &gDebug);
-  MaybeRandomTuning(&in);
+  const bool shippedTuning = !MaybeRandomTuning(&in);
   GroupsAndCorrections(&in);
-  Flash(&in, &stats);
+  Flash(&in, &stats, shippedTuning);
   return 0;
 }

@@ -1,10 +1,14 @@
-// Every agent message goes to the Android log under one tag at error priority.
+// The agent's log: tag "ecosock", error priority, texts led by "[function] ".
 #ifndef ECOSOCK_AGENT_LOG_H
 #define ECOSOCK_AGENT_LOG_H
 
-#include <android/log.h>
+#ifndef LOG_TAG
+#define LOG_TAG "ecosock"
+#endif
+#include <log/log.h>
 
-#define ECOSOCK_LOG_TAG "ecosock"
-#define ECOSOCK_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, ECOSOCK_LOG_TAG, __VA_ARGS__)
+#define ECOSOCK_LOGE(...) ALOGE(__VA_ARGS__)
+// "[%s] " with the logging function's own name.
+#define AGENT_LOGE(format, ...) ALOGE("[%s] " format, __func__, ##__VA_ARGS__)
 
 #endif

@@ -23,6 +23,18 @@ void handleControllerLine(const char* line, void* context) {
   }
 }
 
+// The one controller connection's unfinished line. Only the controller
+// interface thread reads, so it needs no lock; a new descriptor starts afresh.
+ecosock::LineFramer* framerFor(int gcSock) {
+  static ecosock::LineFramer framer;
+  static int framedSocket = -1;
+  if (gcSock != framedSocket) {
+    ecosock::initLineFramer(&framer, ecosock::kAgentReadSize);
+    framedSocket = gcSock;
+  }
+  return &framer;
+}
+
 }  // namespace
 
 extern "C" int processGlobalSchedulerResponse(int gcSock) {
@@ -35,7 +47,6 @@ extern "C" int processGlobalSchedulerResponse(int gcSock) {
   }
   if (count == 0) return kControllerEndOfStream;
   __atomic_fetch_add(&totalRecvdBytes, static_cast<unsigned long>(count), __ATOMIC_RELAXED);
-  char line[ecosock::kAgentLineSize];
-  ecosock::frameLines(data, count, line, sizeof line, handleControllerLine, &gcSock);
+  ecosock::feedLines(framerFor(gcSock), data, count, handleControllerLine, &gcSock);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Binding the real socket functions of "/system/lib/libc.so".
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdlib.h>
 
 #include "agent_log.h"
@@ -32,13 +33,19 @@ static bool bindAll(void* handle, LibcTable* table) {
          bindSlot(handle, "getaddrinfo", &table->getaddrinfo);
 }
 
-extern "C" int initializeTCPSessionAgent(void) {
-  initializing = 1;
+// The binding's own log lines may come back into the interposed functions on
+// the binding thread; those must not wait for the binding to finish.
+static __thread bool bindingOnThisThread;
+static pthread_once_t bindingOnce = PTHREAD_ONCE_INIT;
+static int bindingResult = -1;
+
+static int bindRealFunctions() {
+  __atomic_store_n(&initializing, 1, __ATOMIC_RELAXED);
   daemon_proc = 0;
   LibcTable* table = static_cast<LibcTable*>(calloc(1, sizeof(LibcTable)));
-  libc = table;
+  __atomic_store_n(&libc, table, __ATOMIC_RELEASE);
   if (table == nullptr) {
-    ECOSOCK_LOGE("[%s] Error in allocating memory for LIBC object", __func__);
+    ECOSOCK_LOGE("[%s] Error in allocating memory for LIBC object", "initializeTCPSessionAgent");
     return -1;
   }
   // The table keeps pointers into the library after the handle is closed, so
@@ -46,16 +53,31 @@ extern "C" int initializeTCPSessionAgent(void) {
   // process already runs on).
   void* handle = dlopen(kLibcPath, RTLD_LAZY | RTLD_NODELETE);
   if (handle == nullptr) {
-    ECOSOCK_LOGE("[%s] Error in preloading LIBC shared library", __func__);
+    ECOSOCK_LOGE("[%s] Error in preloading LIBC shared library", "initializeTCPSessionAgent");
     return -1;
   }
   if (!bindAll(handle, table)) {
     dlclose(handle);
     return -1;
   }
-  pthread_mutex_init(&schedLock, nullptr);
-  initialized = 1;
-  initializing = 0;
+  // schedLock is statically initialised; initialising it again here could
+  // reset it under a thread that already holds it.
+  __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);
+  __atomic_store_n(&initializing, 0, __ATOMIC_RELAXED);
   dlclose(handle);
   return 0;
+}
+
+static void bindOnce() {
+  bindingOnThisThread = true;
+  bindingResult = bindRealFunctions();
+  bindingOnThisThread = false;
+}
+
+// Once per process, however many threads make their first call at once; the
+// others wait until the table is complete.
+extern "C" int initializeTCPSessionAgent(void) {
+  if (bindingOnThisThread) return -1;
+  pthread_once(&bindingOnce, bindOnce);
+  return bindingResult;
 }

@@ -4,9 +4,8 @@
 #include <stdlib.h>
 
 #include "agent_log.h"
+#include "timer_handler.h"
 
-pthread_mutex_t __schedNotifySection = PTHREAD_MUTEX_INITIALIZER;
-pthread_mutex_t __timerNotifySection = PTHREAD_MUTEX_INITIALIZER;
 
 // The count is also read without the queue's mutex (getQueueSize).
 static void addToCount(NotifyQueue* queue, int delta) {
@@ -33,6 +32,8 @@ static int post(pthread_mutex_t* lock, NotifyQueue* queue, int fd, int code) {
 
 extern "C" {
 
+pthread_mutex_t __schedNotifySection = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t __timerNotifySection = PTHREAD_MUTEX_INITIALIZER;
 NotifyQueue schQdata;
 NotifyQueue timerQdata;
 
@@ -84,7 +85,9 @@ int notifyInternalScheduler(int fd, int code) {
 }
 
 int notifyTimerHandler(int fd, int code) {
-  return post(&__timerNotifySection, &timerQdata, fd, code);
+  post(&__timerNotifySection, &timerQdata, fd, code);
+  wakeTimerHandler();
+  return 0;
 }
 
 void notify(NotifyQueue* queue) { sem_post(&queue->semaphore); }

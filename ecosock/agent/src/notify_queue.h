@@ -43,9 +43,10 @@ VTX_EXPORT int notifyTimerHandler(int fd, int code);
 VTX_EXPORT void notify(NotifyQueue* queue);
 VTX_EXPORT int getQueueSize(NotifyQueue* queue);
 
-}  // extern "C"
+// The queues' own locks. Never held while schedLock is taken.
+VTX_EXPORT extern pthread_mutex_t __schedNotifySection;
+VTX_EXPORT extern pthread_mutex_t __timerNotifySection;
 
-extern pthread_mutex_t __schedNotifySection;
-extern pthread_mutex_t __timerNotifySection;
+}  // extern "C"
 
 #endif

@@ -5,6 +5,7 @@
 #include "agent_log.h"
 #include "agent_state.h"
 #include "notify_queue.h"
+#include "session_index.h"
 #include "tcp_session.h"
 
 static const char kLoopbackIp[] = "127.0.0.1";
@@ -21,7 +22,7 @@ extern "C" {
 int insertTCPSessionList(TCPSession** list, int fd) {
   TCPSession* session = static_cast<TCPSession*>(calloc(1, sizeof(TCPSession)));
   if (session == nullptr) {
-    ECOSOCK_LOGE("[%s] Error in allocating memory", __func__);
+    AGENT_LOGE("Error in allocating memory");
     return -1;
   }
   session->sockfd = fd;
@@ -29,6 +30,7 @@ int insertTCPSessionList(TCPSession** list, int fd) {
   session->recvCount = 1;
   session->next = *list;
   *list = session;
+  indexSession(session);
   return 0;
 }
 
@@ -37,6 +39,7 @@ int deleteTCPSessionList(TCPSession** list, int fd) {
     TCPSession* session = *link;
     if (session->sockfd != fd) continue;
     *link = session->next;
+    unindexSession(*list, session);
     free(session->domain);
     // Loopback sessions and those that never connected were never reported.
     if (session->ip != nullptr && strcmp(session->ip, kLoopbackIp) != 0) {

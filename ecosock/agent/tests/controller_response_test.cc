@@ -61,11 +61,13 @@ TEST_F(EcosockResponses, AppliesOnlyFullyFormedAnswersAndClosures) {
       {"400 x\r\n", 99, 1, 1},
       // An answer and a closure in one read, handled in order.
       {"100 5 1.2.3.4 443 30\r\n400 0\r\n", 30, 0, 2},
-      // A message cut by the end of the read is lost; its tail is a line of
-      // its own that means nothing.
+      // A message cut by the end of a read is completed by the next one.
       {"400 0\r\n100 5 1.2", 99, 0, 1},
-      {".3.4 443 30\r\n", 99, 1, 1},
+      {".3.4 443 30\r\n", 30, 1, 1},
       {"100 5 1.2.3.4 443 30", 99, 1, 0},
+      {"\r\n", 30, 1, 1},
+      {"100 5 1.2.3.4 443 31\r", 99, 1, 0},
+      {"\n400 0\r\n", 31, 0, 2},
       {"abc\r\n\r\n", 99, 1, 2},
       {"100 6 1.2.3.4 443 30\r\n", 99, 1, 1},
       {"200 5 1.2.3.4 443 30\r\n300 1 2\r\n500 5 1\r\n", 99, 1, 3},
@@ -102,7 +104,7 @@ TEST_F(EcosockResponses, EndOfStreamIsReported) {
 }
 
 TEST_F(EcosockResponses, OneReadTakesAtMost256Bytes) {
-  // A line longer than the read buffer can never be complete in one read.
+  // A line longer than the read buffer is dropped whole, however it is cut.
   std::string longLine = "100 5 1.2.3.4 443 " + std::string(300, '7') + "\r\n400 0\r\n";
   EXPECT_EQ(static_cast<ssize_t>(longLine.size()),
             write(link_[1], longLine.data(), longLine.size()));
@@ -111,18 +113,43 @@ TEST_F(EcosockResponses, OneReadTakesAtMost256Bytes) {
   EXPECT_EQ(0, noOfResponse);
   EXPECT_EQ(0, processGlobalSchedulerResponse(link_[0]));
   EXPECT_EQ(longLine.size(), totalRecvdBytes);
-  EXPECT_EQ(2, noOfResponse);
+  EXPECT_EQ(1, noOfResponse);
   EXPECT_EQ(99, session_->serverTimeout);
   EXPECT_EQ(0, registerBatchFlag);
 }
 
-// Lines in one read as the framing counts them.
-int CountLines(const std::string& bytes) {
+// Answers queue up faster than the agent reads them: each 256-byte read ends
+// inside one, and every answer still arrives, in order.
+TEST_F(EcosockResponses, ManyQueuedAnswersAreAllHandled) {
+  std::string answers;
+  for (int timeout = 1; timeout <= 200; ++timeout) {
+    answers += "100 5 1.2.3.4 443 " + std::to_string(timeout) + "\r\n";
+  }
+  answers += "400 0\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(answers.size()), write(link_[1], answers.data(), answers.size()));
+  int reads = 0;
+  while (totalRecvdBytes < answers.size() && reads < 100) {
+    ASSERT_EQ(0, processGlobalSchedulerResponse(link_[0]));
+    ++reads;
+  }
+  EXPECT_EQ(static_cast<int>((answers.size() + 255) / 256), reads);
+  EXPECT_EQ(201, noOfResponse);
+  EXPECT_EQ(200, session_->serverTimeout);
+  EXPECT_EQ(0, registerBatchFlag);
+}
+
+// Lines of the whole stream by the framing rule: a CR LF ends a line, which
+// counts when it has at most 254 characters (one 256-byte read with CR LF).
+int CountLines(const std::string& stream) {
   int lines = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-      ++lines;
+  size_t length = 0;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    if (stream[i] == '\r' && i + 1 < stream.size() && stream[i + 1] == '\n') {
+      if (length <= 254) ++lines;
+      length = 0;
       ++i;
+    } else {
+      ++length;
     }
   }
   return lines;
@@ -131,16 +158,17 @@ int CountLines(const std::string& bytes) {
 TEST_F(EcosockResponses, RandomBytesAreFramedWithoutHarm) {
   std::mt19937 random(20261218);
   const char alphabet[] = "0123456789 \r\n.-x\0\xff";
-  int expectedLines = 0;
+  std::string stream;
   for (int round = 0; round < 300; ++round) {
     std::string bytes(1 + random() % 256, '\0');
     for (char& b : bytes) {
       b = round % 2 == 0 ? static_cast<char>(random())
                          : alphabet[random() % (sizeof alphabet - 1)];
     }
-    expectedLines += CountLines(bytes);
     ASSERT_EQ(0, Deliver(bytes));
-    ASSERT_EQ(expectedLines, noOfResponse) << round;
+    stream += bytes;
+    // Only the unfinished tail of the stream may still wait.
+    ASSERT_EQ(CountLines(stream), noOfResponse) << round;
   }
 }
 

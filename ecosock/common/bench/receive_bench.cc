@@ -16,11 +16,11 @@ void parseEach(const char* line, void* context) {
 void BM_FrameAndParseAgentRead(benchmark::State& state) {
   std::string read;
   while (read.size() + 24 < ecosock::kAgentReadSize) read += "100 17 10.1.2.3 443 30\r\n";
-  char line[ecosock::kAgentLineSize];
+  ecosock::LineFramer framer;
+  ecosock::initLineFramer(&framer, ecosock::kAgentReadSize);
   int items = 0;
   for (auto _ : state) {
-    ecosock::frameLines(read.data(), static_cast<ssize_t>(read.size()), line, sizeof line,
-                        parseEach, &items);
+    ecosock::feedLines(&framer, read.data(), static_cast<ssize_t>(read.size()), parseEach, &items);
   }
   benchmark::DoNotOptimize(items);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * read.size()));

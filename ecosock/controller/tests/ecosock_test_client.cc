@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "crlf_line.h"
 #include "files.h"
 #include "stderr_log.h"
 
@@ -125,26 +125,7 @@ bool Agent::Send(const std::string& bytes) {
 }
 
 std::string Agent::ReadLine(int timeoutMs) {
-  struct timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    size_t end = buffered_.find("\r\n");
-    if (end != std::string::npos) {
-      std::string line = buffered_.substr(0, end);
-      buffered_.erase(0, end + 2);
-      return line;
-    }
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
-    if (elapsed >= timeoutMs) return "";
-    struct pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(timeoutMs - elapsed)) <= 0) continue;
-    char buf[1024];
-    ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) return "";
-    buffered_.append(buf, static_cast<size_t>(n));
-  }
+  return vtx_test::ReadCrlfLine(fd_, &buffered_, timeoutMs);
 }
 
 std::string Agent::Probe() {

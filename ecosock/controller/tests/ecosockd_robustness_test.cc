@@ -1,6 +1,7 @@
 // Bad input, vanishing clients and many connections: the daemon keeps
 // serving and gives back every descriptor it took.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -28,10 +29,6 @@ TEST_F(EcosockdRobustness, OverLongFieldsAndLinesAreRefused) {
       "200 3 " + ip32 + " 80 9\r\n",
       std::string(1023, 'x') + "\r\n",
       std::string(5000, '7') + "\r\n",
-      // Without CR LF the rest of the read is dropped.
-      "100 3 10.20.0.1 80 0",
-      "100 3 10.20.0.1 80 0\n",
-      "100 3 10.20.0.1 80 0\r",
   };
   for (const std::string& sent : refused) {
     ASSERT_TRUE(agent.Send(sent));
@@ -43,6 +40,57 @@ TEST_F(EcosockdRobustness, OverLongFieldsAndLinesAreRefused) {
   // An ip of 31 characters still fits; its key does not, so nothing is known.
   ASSERT_TRUE(agent.Send("200 3 " + ip31 + " 80 9\r\n100 3 " + ip31 + " 80 0\r\n"));
   EXPECT_EQ("100 3 " + ip31 + " 80 0", agent.ReadLine());
+}
+
+// A message is handled once its CR LF arrives, however the writes cut it.
+TEST_F(EcosockdRobustness, MessageCutAcrossWritesIsHandledWhenComplete) {
+  Agent agent, other;
+  Join(&agent);
+  Join(&other);
+  const std::vector<std::string> pieces[] = {
+      {"100 3 10.20.0.1 80 0", "\r\n"},
+      {"100 3 10.20.0.1 8", "0 0\r", "\n"},
+      {"1", "00 3 10.20.0.1 80 0\r\n"},
+  };
+  for (const auto& writes : pieces) {
+    for (const std::string& piece : writes) {
+      ASSERT_TRUE(agent.Send(piece));
+      // Once the other agent is answered the daemon has read this piece.
+      ASSERT_EQ(kProbeAnswer, other.Probe());
+    }
+    EXPECT_EQ("100 3 10.20.0.1 80 0", agent.ReadLine()) << writes.front();
+  }
+}
+
+// Many messages queued at once, one write each, from one client and from
+// eight: each read of 1024 bytes ends inside a message, and none is lost.
+TEST_F(EcosockdRobustness, QueuedMessagesAreNeverLost) {
+  for (int clients : {1, 8}) {
+    std::vector<std::unique_ptr<Agent>> agents;
+    for (int c = 0; c < clients; ++c) {
+      agents.emplace_back(new Agent);
+      Join(agents.back().get());
+      ASSERT_EQ(kProbeAnswer, agents.back()->Probe());
+    }
+    // Stopped, the daemon reads nothing until every message is queued.
+    ASSERT_EQ(0, kill(daemon_.pid(), SIGSTOP));
+    const int messages = 200;
+    for (int i = 1; i <= messages; ++i) {
+      for (int c = 0; c < clients; ++c) {
+        ASSERT_TRUE(agents[c]->Send("100 " + std::to_string(i) + " 10.24." + std::to_string(c) +
+                                    ".1 " + std::to_string(80 + i % 7) + " 0\r\n"));
+      }
+    }
+    ASSERT_EQ(0, kill(daemon_.pid(), SIGCONT));
+    for (int i = 1; i <= messages; ++i) {
+      for (int c = 0; c < clients; ++c) {
+        ASSERT_EQ("100 " + std::to_string(i) + " 10.24." + std::to_string(c) + ".1 " +
+                      std::to_string(80 + i % 7) + " 0",
+                  agents[c]->ReadLine())
+            << clients << " clients, client " << c << ", message " << i;
+      }
+    }
+  }
 }
 
 TEST_F(EcosockdRobustness, LongestLineThatFitsIsHandled) {

@@ -11,10 +11,11 @@
 //     does not fit (send nothing then). Write the whole text with one call.
 //   - Endpoint key: formatEndpointKey(buf, kAgentKeySize or kControllerKeySize, ip, port)
 //     gives "%s_%d"; -1 when the key does not fit (never cut, so keys cannot collide).
-//   - Receiving: read once into a buffer of kAgentReadSize / kControllerReadSize bytes,
-//     then frameLines(buf, count, line, sizeof line, handler, context): the handler gets
-//     every CR LF terminated line of that read in order, without CR LF. Bytes after the
-//     last CR LF are dropped; a line that does not fit `line` is dropped whole.
+//   - Receiving: keep one LineFramer per connection (initLineFramer(&f, kAgentReadSize or
+//     kControllerReadSize)); after each read call feedLines(&f, buf, count, handler,
+//     context): the handler gets every CR LF terminated line completed by that read, in
+//     order, without CR LF. The unfinished tail waits in the framer for the next read; a
+//     line longer than the read buffer (CR LF included) is dropped whole.
 //   - Parsing: parseLine(line, &msg) → kParseOk, kParseNoCode (no "%d %s" pair) or
 //     kParseFieldTooLong (ip token over kIpFieldMax characters; nothing is usable).
 //     msg.items tells how many items the code's own format yielded (code included):
@@ -79,13 +80,25 @@ int formatRegisterBatchClose(char* out, size_t size, int interArrivalTime, int p
 int formatBatchClosure(char* out, size_t size);
 int formatDeregisterConnection(char* out, size_t size, int connId, int pid);
 
-// Receive framing of one read.
+// Receive framing of one connection. A peer writes each message whole, but
+// one read may still end inside a message when several are queued, so the
+// unfinished line is kept for the next read.
 typedef void (*LineHandler)(const char* line, void* context);
-// Hands every complete CR LF line of data[0..count) to handler, in order, in
-// lineBuf (terminated, CR LF removed). A count of 0 or less yields nothing.
-// Returns the number of lines handed out.
-int frameLines(const char* data, ssize_t count, char* lineBuf, size_t lineSize,
-               LineHandler handler, void* context);
+struct LineFramer {
+  size_t maxLength;  // longest line kept, CR LF not counted
+  size_t length;     // characters of the unfinished line
+  bool overLong;     // the unfinished line is being dropped
+  bool pendingCr;    // the last byte fed was a CR
+  char line[kControllerLineSize];
+};
+// Empties framer for a connection read readSize bytes at a time: a line (with
+// its CR LF) must fit one read.
+void initLineFramer(LineFramer* framer, size_t readSize);
+// Hands every line that data[0..count) completes to handler, in order
+// (terminated, CR LF removed). A count of 0 or less yields nothing. Returns
+// the number of lines handed out.
+int feedLines(LineFramer* framer, const char* data, ssize_t count, LineHandler handler,
+              void* context);
 
 // One parsed line.
 struct Message {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "accept_backlog.h"
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "data_request.h"
@@ -50,15 +51,6 @@ static int queueToThread(pid_t tid, int signal, int fd) {
   // written last.
   info.si_fd = fd;
   return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
-}
-
-// The next connection of the (non-blocking) listening socket's backlog, or
-// -1 when there is none.
-static int acceptQueued(int listenFd) {
-  for (;;) {
-    int fd = accept(listenFd, nullptr, nullptr);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
 }
 
 static std::atomic<int> listeningSocket(-1);
@@ -118,7 +110,7 @@ static void serveEveryAgent() {
   for (int fd : openAgentList()) adoptAndServe(fd);
   int listenFd = listeningSocket;
   if (listenFd < 0) return;
-  for (int fd; (fd = acceptQueued(listenFd)) >= 0;) {
+  for (int fd; (fd = acceptNext(listenFd, "serveEveryAgent")) >= 0;) {
     markAgentOpen(fd);
     adoptAndServe(fd);
   }
@@ -193,19 +185,14 @@ int processECOSOCKConnection(const siginfo_t* /*info*/, int signal, int listenFd
     GC_LOG("Invalid signal[%d] received: Expected signal[%d]", signal, SIG_ACCEPT);
     return -1;
   }
-  int fd;
-  for (;;) {
-    fd = accept(listenFd, nullptr, nullptr);
-    if (fd >= 0) break;
-    GC_LOG("Error in accepting requests: appId[%d], ecosock_fd[%d]", fd, listenFd);
-    if (errno != EINTR) return -1;
-  }
-  handOver(fd);
-  return 0;
+  // One signal may stand for several connections (it is raised again only
+  // for later ones), so the backlog is taken until it is empty.
+  for (int fd; (fd = acceptNext(listenFd, __func__)) >= 0;) handOver(fd);
+  return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 
 void acceptQueuedConnections(int listenFd) {
-  for (int fd; (fd = acceptQueued(listenFd)) >= 0;) handOver(fd);
+  processECOSOCKConnection(nullptr, SIG_ACCEPT, listenFd);
 }
 
 }  // namespace ecosockd

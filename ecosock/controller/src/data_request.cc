@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "controller_log.h"
 #include "ecosock/protocol.h"
 #include "handlers.h"
@@ -46,6 +48,27 @@ static void handleLine(const char* line, void* context) {
   parseProtocol(read->appId, line);
 }
 
+// Each agent connection's unfinished line. Only the worker reads agent
+// sockets, so only it touches these; a connection of a new epoch (the
+// number reused after a close) starts afresh.
+struct AgentFramer {
+  unsigned epoch;
+  ecosock::LineFramer framer;
+};
+static std::map<int, AgentFramer> agentFramers;
+
+static ecosock::LineFramer* framerFor(int appId, unsigned epoch) {
+  auto found = agentFramers.try_emplace(appId);
+  AgentFramer& entry = found.first->second;
+  if (found.second || entry.epoch != epoch) {
+    entry.epoch = epoch;
+    ecosock::initLineFramer(&entry.framer, ecosock::kControllerReadSize);
+  }
+  return &entry.framer;
+}
+
+static void forgetFramer(int appId) { agentFramers.erase(appId); }
+
 static int frameRead(int appId, unsigned epoch, const char* data, ssize_t count) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr || data == nullptr) {
@@ -54,8 +77,7 @@ static int frameRead(int appId, unsigned epoch, const char* data, ssize_t count)
     return -1;
   }
   ReadContext context = {appId, epoch};
-  char line[ecosock::kControllerLineSize];
-  ecosock::frameLines(data, count, line, sizeof line, handleLine, &context);
+  ecosock::feedLines(framerFor(appId, epoch), data, count, handleLine, &context);
   return 0;
 }
 
@@ -78,6 +100,7 @@ int handleECOSOCKDataRequest(int appId, ssize_t* count) {
   *count = read(appId, data, sizeof data);
   if (*count == 0 || (*count < 0 && errno == ECONNRESET)) {
     closeAgent(appId, epoch);
+    forgetFramer(appId);
     *count = 0;
     return 0;
   }

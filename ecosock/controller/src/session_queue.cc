@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "accept_backlog.h"
 #include "controller_log.h"
 
 namespace ecosockd {
@@ -112,12 +113,14 @@ void closeAgentLocked(SessionQueue* queue, int appId) {
   queue->pendingBatchSet.erase(appId);
   queue->openAgents.erase(appId);
   close(appId);
+  resumeStalledBacklog();
 }
 
 void closeAgent(int appId, unsigned epoch) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) {
     close(appId);
+    resumeStalledBacklog();
     return;
   }
   GlobalLockHold hold;

@@ -18,9 +18,11 @@ int create_socket(const char* path) {
     GC_LOG("Error in creating socket");
     return -1;
   }
+  // The path removed above is the one bound; one too long for the address
+  // fails the bind rather than naming another socket.
   struct sockaddr_un addr;
-  socklen_t length = ecosock::buildControllerAddress(&addr);
-  if (bind(fd, reinterpret_cast<struct sockaddr*>(&addr), length) != 0) {
+  socklen_t length = ecosock::buildSocketAddress(&addr, path);
+  if (length == 0 || bind(fd, reinterpret_cast<struct sockaddr*>(&addr), length) != 0) {
     GC_LOG("Error in binding the socket,");
     unlink(path);
     close(fd);

@@ -1,0 +1,58 @@
+// Per-descriptor index of the tracked sessions.
+#include "session_index.h"
+
+namespace {
+
+TCPSession* sessionByFd[kSessionIndexSize];
+unsigned char restartPending[kSessionIndexSize];
+long long restartTimeMs[kSessionIndexSize];
+
+bool indexed(int fd) { return fd >= 0 && fd < kSessionIndexSize; }
+
+}  // namespace
+
+void indexSession(TCPSession* session) {
+  if (indexed(session->sockfd)) {
+    __atomic_store_n(&sessionByFd[session->sockfd], session, __ATOMIC_RELEASE);
+  }
+}
+
+void unindexSession(TCPSession* head, TCPSession* session) {
+  int fd = session->sockfd;
+  if (!indexed(fd) || __atomic_load_n(&sessionByFd[fd], __ATOMIC_RELAXED) != session) return;
+  TCPSession* next = nullptr;
+  for (TCPSession* s = head; s != nullptr && next == nullptr; s = s->next) {
+    if (s != session && s->sockfd == fd) next = s;
+  }
+  __atomic_store_n(&sessionByFd[fd], next, __ATOMIC_RELEASE);
+}
+
+TCPSession* indexedSession(TCPSession* head, int fd) {
+  if (indexed(fd)) return __atomic_load_n(&sessionByFd[fd], __ATOMIC_RELAXED);
+  return findTCPSession(head, fd);
+}
+
+bool mayBeTrackedSocket(int fd) {
+  if (!indexed(fd)) return fd >= 0;
+  return __atomic_load_n(&sessionByFd[fd], __ATOMIC_RELAXED) != nullptr;
+}
+
+bool needsSocketCheck(int fd) {
+  return !indexed(fd) || __atomic_load_n(&sessionByFd[fd], __ATOMIC_RELAXED) == nullptr;
+}
+
+bool markTimerRestartPending(int fd) {
+  if (!indexed(fd)) return true;
+  if (__atomic_load_n(&restartPending[fd], __ATOMIC_ACQUIRE) != 0) return false;
+  return __atomic_exchange_n(&restartPending[fd], 1, __ATOMIC_ACQ_REL) == 0;
+}
+
+void clearTimerRestartPending(int fd) {
+  if (indexed(fd)) __atomic_store_n(&restartPending[fd], 0, __ATOMIC_RELEASE);
+}
+
+void noteGuardRestart(int fd, long long nowMs) {
+  if (indexed(fd)) restartTimeMs[fd] = nowMs;
+}
+
+long long lastGuardRestart(int fd) { return indexed(fd) ? restartTimeMs[fd] : -1; }

@@ -1,0 +1,34 @@
+// Per-descriptor index of the tracked sessions: the interposed calls learn
+// without a system call or a lock whether a descriptor is a tracked socket.
+#ifndef ECOSOCK_AGENT_SESSION_INDEX_H
+#define ECOSOCK_AGENT_SESSION_INDEX_H
+
+#include "tcp_session.h"
+
+// Descriptors at or above this are not indexed and take the list walk.
+constexpr int kSessionIndexSize = 65536;
+
+// Caller holds schedLock for these three.
+void indexSession(TCPSession* session);
+// Drops session from the index; another session of the same descriptor
+// still in the list takes its place.
+void unindexSession(TCPSession* head, TCPSession* session);
+// The session of fd, as findTCPSession would give it.
+TCPSession* indexedSession(TCPSession* head, int fd);
+
+// Lock-free: false only when fd surely has no session.
+bool mayBeTrackedSocket(int fd);
+// Lock-free: false when fd surely has a session (so it is a socket).
+bool needsSocketCheck(int fd);
+
+// The guard timer of fd is armed (or about to be): traffic then only notes
+// its time, and the timer, when it fires, runs on for what is left of the
+// guard timeout since that time. Only a first restart needs a notification.
+bool markTimerRestartPending(int fd);  // true when it was not pending yet
+void clearTimerRestartPending(int fd);
+// Caller holds schedLock for these two. Milliseconds of the transfer times.
+void noteGuardRestart(int fd, long long nowMs);
+// When fd's traffic last restarted its guard countdown; -1 when unknown.
+long long lastGuardRestart(int fd);
+
+#endif

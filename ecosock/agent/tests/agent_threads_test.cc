@@ -1,0 +1,227 @@
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "agent_state.h"
+#include "agent_test_util.h"
+#include "agent_threads.h"
+#include "controller_answers.h"
+#include "controller_protocol.h"
+#include "ecosock/protocol.h"
+#include "guard_timers.h"
+#include "libc_table.h"
+#include "session_index.h"
+#include "session_tracking.h"
+#include "files.h"
+#include "state_monitor.h"
+
+namespace {
+
+using Items = std::vector<std::pair<int, int>>;
+
+using ecosock_test::Eventually;
+
+int Load(const int* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
+
+// As the agent starts its threads: with every signal blocked.
+bool StartTimerHandler() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  int rc = startTimerHandler();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return rc == 0 && Eventually([] { return Load(&initTH) == 1; });
+}
+
+int appHandlerCalls = 0;
+void AppHandler(int) { ++appHandlerCalls; }
+
+TEST(EcosockTimerList, NodesAreFoundAndRemovedNewestFirst) {
+  ecosock_timerList_create_timerInfo(3, 10);
+  ecosock_timerList_create_timerInfo(4, 11);
+  ecosock_timerList_create_timerInfo(3, 12);
+  ASSERT_NE(nullptr, ecosockTimerInfoList);
+  EXPECT_EQ(3, ecosockTimerInfoList->count);
+  EXPECT_EQ(12, ecosock_timerList_fetch_timerInfo_byConnId(3));
+  EXPECT_EQ(0, ecosockTimerInfoList->first->reserved);
+  ecosock_timerList_remove_timerInfo_byConnId(3);
+  EXPECT_EQ(10, ecosock_timerList_fetch_timerInfo_byConnId(3));
+  EXPECT_EQ(11, ecosock_timerList_fetch_timerInfo_byConnId(4));
+  ecosock_timerList_remove_timerInfo_byConnId(5);
+  EXPECT_EQ(2, ecosockTimerInfoList->count);
+  EXPECT_EQ(nullptr, ecosock_gettimerList());
+  ecosock_timerList_remove_timerInfo_byConnId(3);
+  ecosock_timerList_remove_timerInfo_byConnId(4);
+  EXPECT_EQ(-1, ecosock_timerList_fetch_timerInfo_byConnId(4));
+  EXPECT_EQ(0, ecosockTimerInfoList->count);
+  EXPECT_EQ(-1, __startTimer(0));
+  EXPECT_EQ(-1, __stopTimer(0));
+  EXPECT_EQ(-1, __stopTimer(3));
+  EXPECT_EQ(-1, __startTimer(3));  // no session, so no guard timeout
+}
+
+// The timer handler arms a session's guard timer; its expiry reaches the
+// scheduler queue, and the application's own handler of the signal is
+// neither replaced nor called.
+TEST(EcosockGuardTimers, ExpiryReachesTheSchedulerWithoutASignalHandler) {
+  ecosock_test::ReadyQueues();
+  struct sigaction app = {};
+  app.sa_handler = AppHandler;
+  sigemptyset(&app.sa_mask);
+  ASSERT_EQ(0, sigaction(SIG_GUARD_TIMER, &app, nullptr));
+  TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 443);
+  s->guardTimeout = 1;
+  TCPSession* quiet = ecosock_test::AddSession(6, "10.0.0.6", 443);
+  quiet->guardTimeout = 1;
+  ASSERT_TRUE(StartTimerHandler());
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  notifyTimerHandler(5, EVT_START_TIMER);
+  notifyTimerHandler(6, EVT_START_TIMER);
+  notifyTimerHandler(6, EVT_STOP_TIMER);  // deleted before it fires
+  ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
+  struct timespec end;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  double waited = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_GE(waited, 0.9);
+  usleep(1200 * 1000);
+  pthread_mutex_lock(&__schedNotifySection);
+  Items items = ecosock_test::DrainQueue(&schQdata);
+  pthread_mutex_unlock(&__schedNotifySection);
+  EXPECT_EQ((Items{{5, EVT_TIMER_EXPIRED}}), items);
+  struct sigaction now = {};
+  ASSERT_EQ(0, sigaction(SIG_GUARD_TIMER, nullptr, &now));
+  EXPECT_EQ(reinterpret_cast<void*>(AppHandler), reinterpret_cast<void*>(now.sa_handler));
+  EXPECT_EQ(0, appHandlerCalls);
+}
+
+// Traffic during the countdown moves the expiry: it comes a whole guard
+// timeout after the last transfer, from one notification.
+TEST(EcosockGuardTimers, TrafficRestartsTheCountdown) {
+  ecosock_test::ReadyQueues();
+  TCPSession* s = ecosock_test::AddSession(5, "10.0.0.5", 0);
+  s->guardTimeout = 1;
+  ASSERT_TRUE(StartTimerHandler());
+  auto restart = [] {
+    pthread_mutex_lock(&schedLock);
+    noteGuardRestart(5, wallClockMs());
+    bool first = markTimerRestartPending(5);
+    pthread_mutex_unlock(&schedLock);
+    if (first) notifyTimerHandler(5, EVT_START_TIMER);
+    return first;
+  };
+  long long start = wallClockMs();
+  EXPECT_TRUE(restart());
+  usleep(600 * 1000);
+  EXPECT_FALSE(restart());  // the armed timer covers it
+  ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
+  long long waited = wallClockMs() - start;
+  EXPECT_GE(waited, 1550);
+  EXPECT_LE(waited, 2500);
+  pthread_mutex_lock(&__schedNotifySection);
+  EXPECT_EQ((Items{{5, EVT_TIMER_EXPIRED}}), ecosock_test::DrainQueue(&schQdata));
+  pthread_mutex_unlock(&__schedNotifySection);
+  EXPECT_TRUE(restart());  // after the expiry a new countdown needs a notification
+}
+
+class EcosockStateMonitor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ecosock_test::ReadyQueues();
+    pid = getpid();
+    ASSERT_EQ(0, initializeTCPSessionAgent());
+  }
+  void TearDown() override { ecosock_test::ClearAgentState(); }
+
+  // A TCP connection on loopback; the server side is returned in *server.
+  int Connect(int* server) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &addr.sin_addr);
+    EXPECT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    EXPECT_EQ(0, listen(listener, 4));
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(0, connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    *server = accept(listener, nullptr, nullptr);
+    close(listener);
+    return client;
+  }
+};
+
+TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove) {
+  int server = -1;
+  int client = Connect(&server);
+  int otherServer = -1;
+  int other = Connect(&otherServer);
+  int closed = dup(other);
+  close(closed);
+  TCPSession* s = ecosock_test::AddSession(client, "10.0.0.5", 443);
+  s->lastRecvTime.tv_sec = time(nullptr) - 4;
+  ecosock_test::AddSession(other, "10.0.0.6", 443);
+  ecosock_test::AddSession(closed, "10.0.0.7", 443);
+  ecosock_test::AddSession(99, nullptr, 0);  // never connected: not polled
+  shutdown(server, SHUT_WR);                 // the server closes first
+  shutdown(other, SHUT_RD);                  // RDHUP in another state
+  struct pollfd fds[kStateMonitorPollSize];
+  int count = fetchSocketsForStateMonitor(tcpConnList, fds);
+  ASSERT_EQ(3, count);
+  ASSERT_EQ(3, poll(fds, count, 1000));
+  EXPECT_EQ(3, handleStateEvents(fds, count));
+  ASSERT_NE(nullptr, tcpConnList);
+  EXPECT_EQ(99, tcpConnList->sockfd);
+  EXPECT_EQ(nullptr, tcpConnList->next);
+  Items items = ecosock_test::DrainQueue(&schQdata);
+  // Newest first in the poll set: the closed descriptor, the other, then the
+  // server close with its update before its removal.
+  EXPECT_EQ((Items{{closed, 44}, {other, 44}, {client, 43}, {client, 44}}), items);
+  EXPECT_EQ(4, findFromLocalTimeoutCache(&timeoutCache, "10.0.0.5_443")->timeout);
+  char c;
+  EXPECT_EQ(0, read(server, &c, 1));  // the application's side was shut too
+  close(client);
+  close(server);
+  close(other);
+  close(otherServer);
+}
+
+// Sessions whose descriptors the application closed after tracking stopped
+// report POLLNVAL at once; the monitor removes them and goes back to sleep.
+TEST_F(EcosockStateMonitor, ClosedDescriptorsDoNotMakeItSpin) {
+  for (int i = 0; i < 50; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    close(fd);
+    ecosock_test::AddSession(600 + i, "10.0.0.5", 443 + i);
+  }
+  struct timespec cpuStart;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+  ASSERT_EQ(0, startTCPStateMonitor());
+  ASSERT_TRUE(Eventually([] {
+    pthread_mutex_lock(&schedLock);
+    bool empty = tcpConnList == nullptr;
+    pthread_mutex_unlock(&schedLock);
+    return empty;
+  }));
+  ecosock_test::AddSession(700, "10.0.0.5", 80);
+  sleep(2);
+  struct timespec cpuEnd;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+  double cpu = (cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 0.5);
+  EXPECT_EQ(1, Load(&initTSM));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The programs of an end-to-end run: applications with the agent preloaded,
+// the servers they talk to, and a protocol client of the controller.
+#ifndef ECOSOCK_E2E_TESTS_E2E_PROCESSES_H
+#define ECOSOCK_E2E_TESTS_E2E_PROCESSES_H
+
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "daemon_process.h"
+
+namespace ecosock_e2e {
+
+// Generous: under qemu or a sanitizer everything is many times slower.
+constexpr int kWaitMs = 20000;
+
+// One "<micros> <who> <event...>" line of an application or server.
+struct Event {
+  int64_t at;
+  std::string who;    // an application's connection ID, or a server's ip:port
+  std::string what;   // the rest of the line
+};
+
+std::vector<Event> EventsOf(const std::string& output);
+
+// An ecosock-app process: argv[0] is the application's name, the agent is
+// preloaded unless preload is false.
+class App {
+ public:
+  bool Start(const std::string& name, const std::vector<std::string>& steps, bool preload = true);
+  // The time of the first event of who whose text begins with what; 0 when
+  // none came within timeoutMs.
+  int64_t WaitFor(const std::string& who, const std::string& what, int timeoutMs = kWaitMs);
+  int WaitExit(int timeoutMs = kWaitMs) { return process_.WaitExit(timeoutMs); }
+  pid_t pid() const { return process_.pid(); }
+  std::string Output() const { return process_.Output(); }
+  void Kill() { process_.Kill(); }
+
+ private:
+  vtx_test::DaemonProcess process_;
+};
+
+// ecosock-server with "ip:port:idleSeconds" endpoints; returns once ready.
+class Servers {
+ public:
+  bool Start(const std::vector<std::string>& endpoints);
+  // Connection events of one endpoint, in order, without the connection
+  // number ("out 64", "peer-fin").
+  std::vector<Event> EventsOf(const std::string& endpoint) const;
+  int64_t WaitFor(const std::string& endpoint, const std::string& what, int timeoutMs = kWaitMs);
+  std::string Output() const { return process_.Output(); }
+  ~Servers() { process_.Kill(); }
+
+ private:
+  vtx_test::DaemonProcess process_;
+};
+
+// Starts ecosockd and returns once its socket answers.
+bool StartController(vtx_test::DaemonProcess* daemon);
+// Sends one line to the controller on a connection of its own and returns
+// the answer line ("" when none is expected or none came).
+std::string AskController(const std::string& line, bool expectAnswer = true);
+
+// The application's own directory, which Android creates at installation.
+void InstallApp(const std::string& name);
+std::string CacheFileOf(const std::string& name);
+
+// CPU seconds (user and system) the process used so far; -1 when unknown.
+double CpuSeconds(pid_t pid);
+int ThreadCount(pid_t pid);
+int64_t NowMicros();
+// The programs run under an emulator (the target ABI's build).
+bool Emulated();
+void SleepMs(int ms);
+
+}  // namespace ecosock_e2e
+
+#endif  // ECOSOCK_E2E_TESTS_E2E_PROCESSES_H
