@@ -36,7 +36,7 @@ struct AwbDivisionFrame {
   // Per-scan thresholds of QmAwbDivisionSetup.
   int32_t high[kAwbZoneCount], low[kAwbZoneCount];
   int32_t ym1, ym2, cm, yd1, yd2;
-  // Design values read per block.
+  // Tuning values read per block.
   const int32_t (*sector)[2];  // degree bounds of zones 0-8
   // Each zone's sector width as a divisor of the threshold interpolation, and
   // zone 8's with its lower bound unwrapped (when the width is positive).

@@ -1,5 +1,5 @@
 // The statistics scans, the block division and the colour angle over
-// wide-ranging frames, preset gains and design variations, hashed after every
+// wide-ranging frames, preset gains and design-table variations, hashed after every
 // step. The hashes were taken from the plain, step-by-step implementation of
 // these functions: a faster one must give every bit alike, on the 64-bit host
 // and on 32-bit ARM.
@@ -41,17 +41,17 @@ struct Bench {
 };
 
 // Any 32-bit word from two 24-bit values.
-uint32_t Word(Lcg *rng) { return rng->Next() << 8 ^ rng->Next(); }
+uint32_t Word(Lcg* rng) { return rng->Next() << 8 ^ rng->Next(); }
 // True with a chance of one in n.
-bool OneIn(Lcg *rng, int n) { return rng->Next() % static_cast<uint32_t>(n) == 0; }
+bool OneIn(Lcg* rng, int n) { return rng->Next() % static_cast<uint32_t>(n) == 0; }
 
 uint64_t FnvWord(uint64_t h, int32_t v) { return Fnv(h, &v, sizeof(v)); }
 
 // Exposure and status words without the two debug addresses, and the zone
 // state.
-uint64_t HashState(const Bench &b, uint64_t h) {
+uint64_t HashState(const Bench& b, uint64_t h) {
   h = Fnv(h, b.work + kAwbExposureOffset, sizeof(AwbExposureInfo));
-  const AwbStatusInfo *s = reinterpret_cast<const AwbStatusInfo *>(b.work + kAwbStatusOffset);
+  const AwbStatusInfo* s = reinterpret_cast<const AwbStatusInfo*>(b.work + kAwbStatusOffset);
   h = Fnv(h, s, offsetof(AwbStatusInfo, blockGroupCategory));
   h = FnvWord(h, s->captureMode);
   h = FnvWord(h, QmAwbZoneGetDegree());
@@ -59,24 +59,24 @@ uint64_t HashState(const Bench &b, uint64_t h) {
 }
 
 // A Q16 gain component between lo and hi.
-int32_t Gain(Lcg *rng, double lo, double hi) {
+int32_t Gain(Lcg* rng, double lo, double hi) {
   return rng->Range(static_cast<int32_t>(lo * kOne), static_cast<int32_t>(hi * kOne));
 }
 
 // Tables of the division and the zones moved about: switches, group maps with
 // groups beyond the last, thresholds, margins, sectors and the degree map.
-void VaryDesign(AwbDesignData *d, Lcg *rng) {
+void VaryDesign(AwbDesignData* d, Lcg* rng) {
   *d = gstAwbDesignData;
-  AwbDivisionParam &p = d->division;
+  AwbDivisionParam& p = d->division;
   p.skySwitch = rng->Range(0, 2);
   p.greenSwitch = rng->Range(0, 2);
   p.middleConversionSwitch = rng->Range(0, 2);
   p.darkConversionSwitch = rng->Range(0, 2);
   d->quarterScan = rng->Range(0, 1);
   if (OneIn(rng, 2)) {
-    for (AwbGroupMap *map : {&p.middleMap, &p.brightMap, &p.darkMap})
-      for (auto &zone : *map)
-        for (uint8_t &g : zone) g = static_cast<uint8_t>(OneIn(rng, 9) ? rng->Next() : g);
+    for (AwbGroupMap* map : {&p.middleMap, &p.brightMap, &p.darkMap})
+      for (auto& zone : *map)
+        for (uint8_t& g : zone) g = static_cast<uint8_t>(OneIn(rng, 9) ? rng->Next() : g);
   }
   if (OneIn(rng, 2)) {
     for (int z = 0; z < kAwbZoneCount; ++z) {
@@ -94,16 +94,16 @@ void VaryDesign(AwbDesignData *d, Lcg *rng) {
   }
   if (OneIn(rng, 3)) {
     // Sectors shifted, some empty or reversed.
-    for (auto &sector : d->zone.sector) {
+    for (auto& sector : d->zone.sector) {
       sector[0] += rng->Range(-20, 20);
       sector[1] = OneIn(rng, 6) ? sector[0] - rng->Range(0, 3) : sector[1] + rng->Range(-20, 20);
     }
-    for (uint8_t &z : d->zone.degreeMap)
+    for (uint8_t& z : d->zone.degreeMap)
       z = OneIn(rng, 12) ? static_cast<uint8_t>(rng->Range(0, 12)) : z;
   }
 }
 
-void Reinitialise(Bench *b, Lcg *rng) {
+void Reinitialise(Bench* b, Lcg* rng) {
   VaryDesign(&b->design, rng);
   // Base gains far beyond the tuned ones make the colour values wrap.
   const bool extreme = OneIn(rng, 4);
@@ -115,7 +115,7 @@ void Reinitialise(Bench *b, Lcg *rng) {
 
 // One block: values of a lit scene, near-neutral ones (before or after the
 // preset gain), or any 32-bit words.
-AwbBlockStat RandomBlock(Lcg *rng, int kind) {
+AwbBlockStat RandomBlock(Lcg* rng, int kind) {
   const int32_t fraction = rng->Range(0, 0xFFFF);
   switch (kind) {
     case 4: {
@@ -149,10 +149,10 @@ AwbBlockStat RandomBlock(Lcg *rng, int kind) {
   }
 }
 
-void FillFrame(Bench *b, Lcg *rng, int frame) {
+void FillFrame(Bench* b, Lcg* rng, int frame) {
   const int kind = frame % 5;
-  for (AwbBlockStat &block : b->blocks) block = RandomBlock(rng, OneIn(rng, 8) ? 3 : kind);
-  AwbStatistics &s = b->stats;
+  for (AwbBlockStat& block : b->blocks) block = RandomBlock(rng, OneIn(rng, 8) ? 3 : kind);
+  AwbStatistics& s = b->stats;
   memset(&s, 0, sizeof(s));
   s.width = OneIn(rng, 10) ? rng->Range(0, kWidth) : kWidth;
   s.height = OneIn(rng, 10) ? rng->Range(0, kHeight) : kHeight;
@@ -172,7 +172,7 @@ void FillFrame(Bench *b, Lcg *rng, int frame) {
 
 // Blocks divided one at a time through the exported steps, with colour triples
 // of their own (not necessarily those of the block).
-uint64_t SingleBlocks(Bench *b, Lcg *rng, uint64_t h) {
+uint64_t SingleBlocks(Bench* b, Lcg* rng, uint64_t h) {
   QmAwbStatusGroupClear();
   QmAwbDivisionSetup();
   QmAwbZoneSetBlackCarbonThreshold();

@@ -69,7 +69,7 @@ TEST(Q16SqrtEquivalence, EveryInput) {
     workers[i] = std::thread([&mismatches, &bounds, i] {
       mismatches[i] = MismatchesForRoots(bounds[i], bounds[i + 1]);
     });
-  for (std::thread &t : workers) t.join();
+  for (std::thread& t : workers) t.join();
   for (uint64_t m : mismatches) EXPECT_EQ(m, 0u);
 }
 #endif
