@@ -1,230 +1,204 @@
 // Block division: bright, middle and dark bands by luminance, and the groups each block counts for.
 #include "awb_division.h"
 
-#include "awb_exposure.h"
-#include "awb_fixed_point.h"
+#include "awb_class_totals.h"
+#include "awb_degree.h"
+#include "awb_division_frame.h"
 #include "awb_preset_gain.h"
 #include "awb_status.h"
 #include "awb_zone.h"
 #include "q16_arith.h"
-#include "q16_lookup.h"
 #include "q16_sqrt.h"
 
 namespace {
 
-const AwbDivisionParam* gDivision;
-int32_t gHigh[kAwbZoneCount];
-int32_t gLow[kAwbZoneCount];
-int32_t gLevel[3];
-int32_t gYm1, gYm2, gCm, gYd1, gYd2;
-// Sky and green ratio strengths depend only on the frame's BV.
-int32_t gSkyStrength, gGreenStrength;
-
-template <int N>
-int32_t LookupInt(const AwbTable<N>& t, int32_t v) {
-  return q16::LookupInt(v, t.points, q16::ClampCount(t.count, N));
-}
-
-template <int N>
-int32_t LookupFix(const AwbTable<N>& t, int32_t v) {
-  return q16::LookupFix(v, t.points, q16::ClampCount(t.count, N));
-}
-
-int32_t Level(int32_t v) { return v > 10 ? 0 : 11 - (v > 0 ? v : 0); }
-
-int32_t Scaled(int32_t factor, int32_t value) { return q16::WrapMul(factor, value) >> 16; }
-
-// Ramp of a conversion ratio from 0 at y0 to 1.0 at y1; still captures of
-// type 3 take the whole ratio.
-int32_t Ramp(int32_t y, int32_t y0, int32_t y1) {
-  if (QmAwbStatusGetAwbCapture() == 3) return q16::kOne;
-  const AwbPoint ramp[2] = {{y0, 0}, {y1, q16::kOne}};
-  return q16::LookupInt(y, ramp, 2);
-}
-
 struct Block {
-  int32_t c0, c1, y, zone;
-  int32_t rgb[3];
-  int32_t pr, pb;
-  int32_t g[3];
-  int32_t rho[3];
+  AwbScaledBlock s;
+  int32_t zone, degree;
 };
 
-void ReadMap(const AwbGroupMap& map, Block* k) {
-  for (int j = 0; j < 3; ++j) k->g[j] = map[k->zone][gLevel[j]];
+// The integer lookup in the two-point table ((x0, y0), (x1, y1)).
+int32_t Across(int32_t v, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  if (v <= x0) return y0;
+  if (v > x1) return y1;
+  const int32_t num = q16::WrapMul(q16::WrapSub(v, x0), q16::WrapSub(y1, y0));
+  return q16::WrapAdd(y0, q16::WrapDiv(num, q16::WrapSub(x1, x0)));
 }
 
-int32_t Assign(const Block& k) { return QmAwbDivisionAssignBlock(k.rgb, k.g, k.rho); }
-
-// Moves the primary group (and the counted groups equal to it) to a
-// conversion group with ratio w.
-void Convert(Block* k, int32_t to, int32_t w) {
-  k->rho[0] = w;
-  for (int j = 1; j < 3; ++j) {
-    if (k->g[j] == k->g[0]) {
-      k->g[j] = to;
-      k->rho[j] = w;
-    }
-  }
-  k->g[0] = to;
+int32_t SkyRatio(const AwbDivisionFrame& f, const Block& k) {
+  const int32_t y = k.s.color.c2;
+  if (!(f.skyLow < y && y < f.skyHigh) || !(k.s.pb > k.s.pr)) return 0;
+  return q16::Mul(q16::WrapSub(q16::Div(k.s.pb, k.s.pr), q16::kOne), f.sky3);
 }
 
-void SkyRatio(Block* k) {
-  const AwbDivisionParam& p = *gDivision;
-  if (k->zone > 1 || (k->g[0] != 1 && k->g[0] != 2) || p.skySwitch != 1) return;
-  if (!(p.skyLumLow < k->y && k->y < p.skyLumHigh) || !(k->pb > k->pr)) return;
-  const int32_t ratio =
-      q16::Mul(q16::WrapSub(q16::Div(k->pb, k->pr), q16::kOne), q16::WrapMul(3, gSkyStrength));
-  k->rho[0] = k->rho[1] = k->rho[2] = ratio;
+// The green ratio goes, twice, to group 7's or group 10's ratio sum; the
+// block's own ratios stay as they are.
+void GreenRatio(const AwbDivisionFrame& f, const Block& k, const AwbBlockClass& c,
+                AwbClassTotals* t) {
+  const int32_t y = k.s.color.c2;
+  if (!(f.greenLow < y && y < f.greenHigh)) return;
+  const int32_t g = k.s.rgb[1];
+  if (!(g > k.s.pr && g > k.s.pb)) return;
+  const int32_t v = q16::Mul(q16::WrapSub(q16::Div(g, k.s.pb), q16::kOne), c.greenStrength);
+  t->greenRatio[c.greenSlot] += 2u * static_cast<uint32_t>(v);
+  t->greenCount[c.greenSlot] += v != 0 ? 2 : 0;
 }
 
-void GreenRatio(const Block& k, int32_t factor) {
-  const AwbDivisionParam& p = *gDivision;
-  if (k.zone < 2 || k.zone > 4 || (k.g[0] != 1 && k.g[0] != 2) || p.greenSwitch != 1) return;
-  if (!(p.greenLumLow < k.y && k.y < p.greenLumHigh)) return;
-  const int32_t g = k.rgb[1];
-  if (!(g > k.pr && g > k.pb)) return;
-  const int32_t v =
-      q16::Mul(q16::WrapSub(q16::Div(g, k.pb), q16::kOne), q16::WrapMul(factor, gGreenStrength));
-  const int32_t slot = k.g[0] == 1 ? 7 : 10;
-  QmAwbStatusNeutralGreenRatioSumAddition(slot, v);
-  QmAwbStatusNeutralGreenRatioSumAddition(slot, v);
+// The conversion of a dark-band block to group 4, or of a middle-band block to
+// group 5, with its ratio ramping from 0 at the first luminance to 1.0 at the second.
+bool Converts(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
+              int32_t* ratio) {
+  const int32_t y = k.s.color.c2;
+  const bool dark = band == kAwbBandDark;
+  const int32_t y0 = dark ? f.yd1 : f.ym1, y1 = dark ? f.yd2 : f.ym2;
+  if (!(y > y0) || !(dark || chroma > f.cm)) return false;
+  *ratio = f.wholeRatio ? q16::kOne : Across(y, y0, y1, 0, q16::kOne);
+  return true;
 }
 
-int32_t DivideAchromatic(Block* k) {
-  const AwbDivisionParam& p = *gDivision;
-  const int32_t zoneBits = kAwbAchromaticZone << 4;
-  if (k->y > gHigh[kAwbAchromaticZone]) {
-    ReadMap(p.brightMap, k);
-    return Assign(*k) | zoneBits;
-  }
-  if (k->y < gLow[kAwbAchromaticZone]) {
-    ReadMap(p.darkMap, k);
-    return Assign(*k) | kAwbBandDark | zoneBits;
-  }
-  ReadMap(p.middleMap, k);
-  if (k->g[0] == k->g[1]) QmAwbStatusAddBlackCarbonCount();
-  if (k->g[0] == k->g[2]) QmAwbStatusAddBlackCarbonCount();
-  return Assign(*k) | kAwbBandMiddle | zoneBits;
+// A block of a class that ratio steps apply to: the sky or the green ratio,
+// or a conversion into the class's converted twin.
+int32_t CountWithRatios(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
+                        AwbClassTotals* t) {
+  const AwbBlockClass& c = f.classes[AwbPlainClassIndex(band, k.zone)];
+  int32_t ratio = 0;
+  if (c.sky) ratio = SkyRatio(f, k);
+  if (c.green) GreenRatio(f, k, c, t);
+  const bool converted = c.convert && Converts(f, k, band, chroma, &ratio);
+  AwbClassAdd(&t->classes[AwbClassIndex(band, k.zone, converted)], k.s.rgb, ratio);
+  return (converted ? AwbConvertedClass(c, band).code : c.code) | band;
 }
+
+// The block counted in one band of its zone; returns the code bits of the band.
+int32_t CountIn(const AwbDivisionFrame& f, const Block& k, int32_t band, int32_t chroma,
+                AwbClassTotals* t) {
+  const AwbBlockClass& c = f.classes[AwbPlainClassIndex(band, k.zone)];
+  if (c.anyStep) return CountWithRatios(f, k, band, chroma, t);
+  AwbClassAdd(&t->classes[AwbClassIndex(band, k.zone, false)], k.s.rgb, 0);
+  return c.code | band;
+}
+
+struct Thresholds {
+  int32_t hi, lo;
+};
 
 // Luminance thresholds of a chromatic block: they grow with its chroma and move
-// across the sector from this zone's values to the next zone's.
-void Thresholds(const Block& k, int32_t chroma, int32_t* hi, int32_t* lo) {
+// across the sector from this zone's values to the next zone's (the integer
+// lookup in a two-point table for each, sharing the search).
+Thresholds ThresholdsOf(const AwbDivisionFrame& f, const Block& k, int32_t chroma) {
   const int32_t z = k.zone;
-  int32_t d = QmAwbZoneGetDegree();
-  int32_t mn = QmAwbZoneGetMinDegree(z);
-  const int32_t mx = QmAwbZoneGetMaxDegree(z);
+  int32_t d = k.degree;
+  int32_t mn = f.sector[z][0];
+  const int32_t mx = f.sector[z][1];
+  const q16::Divisor* span = &f.span[z];
   if (z == 8) {
     if (d > 180) {
       d -= 360;
-      mn -= 360;
+      mn = q16::WrapSub(mn, 360);
+      span = &f.unwrappedSpan8;
     } else if (d < mx) {
-      mn -= 360;
+      mn = q16::WrapSub(mn, 360);
+      span = &f.unwrappedSpan8;
     }
   }
-  const AwbPoint high[2] = {{mn, q16::WrapMul(gHigh[z], chroma) >> 7},
-                            {mx, q16::WrapMul(gHigh[z + 1], chroma) >> 7}};
-  const AwbPoint low[2] = {{mn, q16::WrapMul(gLow[z], chroma) >> 7},
-                           {mx, q16::WrapMul(gLow[z + 1], chroma) >> 7}};
-  *hi = q16::LookupInt(d, high, 2);
-  *lo = q16::LookupInt(d, low, 2);
+  const auto scaled = [chroma](int32_t v) { return q16::WrapMul(v, chroma) >> 7; };
+  if (d <= mn) return Thresholds{scaled(f.high[z]), scaled(f.low[z])};
+  if (d > mx) return Thresholds{scaled(f.high[z + 1]), scaled(f.low[z + 1])};
+  const int32_t into = q16::WrapSub(d, mn);
+  // The width is positive here unless the bounds are a wrapped-around pair.
+  const auto across = [span, into](int32_t y0, int32_t y1) {
+    const int32_t num = q16::WrapMul(into, q16::WrapSub(y1, y0));
+    const int32_t step = span->d > 0 ? q16::DivideBy(num, *span) : q16::WrapDiv(num, span->d);
+    return q16::WrapAdd(y0, step);
+  };
+  return Thresholds{across(scaled(f.high[z]), scaled(f.high[z + 1])),
+                    across(scaled(f.low[z]), scaled(f.low[z + 1]))};
 }
 
-int32_t DarkBand(Block* k) {
-  const AwbDivisionParam& p = *gDivision;
-  ReadMap(p.darkMap, k);
-  if ((k->zone == 4 || k->g[0] == 7) && p.darkConversionSwitch == 1 && k->y > gYd1)
-    Convert(k, 4, Ramp(k->y, gYd1, gYd2));
-  return Assign(*k) | kAwbBandDark;
+int32_t DivideAchromatic(const AwbDivisionFrame& f, const Block& k, AwbClassTotals* t) {
+  const int32_t y = k.s.color.c2;
+  const int32_t band = y > f.high[kAwbAchromaticZone]  ? kAwbBandBright
+                       : y < f.low[kAwbAchromaticZone] ? kAwbBandDark
+                                                       : kAwbBandMiddle;
+  return CountIn(f, k, band, 0, t) | (kAwbAchromaticZone << 4);
 }
 
-int32_t MiddleBand(Block* k, int32_t chroma) {
-  const AwbDivisionParam& p = *gDivision;
-  k->rho[0] = k->rho[1] = k->rho[2] = 0;
-  ReadMap(p.middleMap, k);
-  SkyRatio(k);
-  GreenRatio(*k, 5);
-  if (p.middleConversionSwitch == 1 && k->g[0] == 6 && k->y > gYm1 && chroma > gCm)
-    Convert(k, 5, Ramp(k->y, gYm1, gYm2));
-  return Assign(*k) | kAwbBandMiddle;
-}
-
-int32_t DivideChromatic(Block* k) {
-  const AwbDivisionParam& p = *gDivision;
-  const uint32_t square = static_cast<uint32_t>(k->c0) * static_cast<uint32_t>(k->c0) +
-                          static_cast<uint32_t>(k->c1) * static_cast<uint32_t>(k->c1);
-  const int32_t chroma = static_cast<int32_t>(q16::ISqrt(square));
-  int32_t hi, lo;
-  Thresholds(*k, chroma, &hi, &lo);
+int32_t DivideChromatic(const AwbDivisionFrame& f, const Block& k, AwbClassTotals* t) {
+  const uint32_t c0 = static_cast<uint32_t>(k.s.color.c0);
+  const uint32_t c1 = static_cast<uint32_t>(k.s.color.c1);
+  const int32_t chroma = static_cast<int32_t>(q16::ISqrt(c0 * c0 + c1 * c1));
+  const Thresholds th = ThresholdsOf(f, k, chroma);
+  const int32_t y = k.s.color.c2;
   int32_t code = 0;
-  if (k->y > hi) {
-    ReadMap(p.brightMap, k);
-    SkyRatio(k);
-    GreenRatio(*k, 3);
-    code = Assign(*k);
-  } else if (k->y < lo) {
-    code = DarkBand(k);
+  if (y > th.hi) {
+    code = CountIn(f, k, kAwbBandBright, chroma, t);
+  } else if (y < th.lo) {
+    code = CountIn(f, k, kAwbBandDark, chroma, t);
   }
-  const int32_t upper = p.margin[k->zone][0], lower = p.margin[k->zone][1];
-  if (k->y >= q16::Mul(lo, lower) && k->y <= q16::Mul(hi, upper)) code = MiddleBand(k, chroma);
-  return code | (k->zone << 4);
+  // A block inside the margins next to a band boundary counts for the middle band too.
+  const int32_t upper = f.margin[k.zone][0], lower = f.margin[k.zone][1];
+  if (y >= q16::Mul(th.lo, lower) && y <= q16::Mul(th.hi, upper))
+    code = CountIn(f, k, kAwbBandMiddle, chroma, t);
+  return code | (k.zone << 4);
+}
+
+int32_t Divide(const AwbDivisionFrame& f, const Block& k, AwbClassTotals* t) {
+  return k.zone == kAwbAchromaticZone ? DivideAchromatic(f, k, t) : DivideChromatic(f, k, t);
+}
+
+void AddToStatus(const AwbDivisionFrame& f, const AwbClassTotals& t) {
+  AwbGroupTotals groups{};
+  AwbClassTotalsToGroups(f, t, &groups);
+  AwbStatusAddTotals(groups);
 }
 
 }  // namespace
 
-AWB_API int QmAwbDivisionInitialize(const AwbDivisionParam* param) {
-  gDivision = param;
-  gYm1 = gYm2 = gCm = gYd1 = gYd2 = 0;
-  return 1;
-}
-
-AWB_API int QmAwbDivisionSetup(void) {
-  const AwbDivisionParam& p = *gDivision;
-  const int32_t dBv = QmAwbExposureGetDeltaBV();
-  const int32_t bv = QmAwbExposureGetBV();
-  const int32_t oBv = QmAwbExposureGetOffsetBV();
-  for (int z = 0; z < kAwbZoneCount; ++z) {
-    gHigh[z] = p.highLum[z];
-    gLow[z] = LookupInt(p.lowLum[z], oBv);
+// Everything inlined into the loop: the blocks are many and the steps small.
+__attribute__((flatten)) void AwbDivideBlocks(const AwbScanPass& pass) {
+  AwbDivisionFrame f;
+  AwbDivisionFrameOf(&f);
+  const AwbZoneFrame zones = AwbZoneFrameOf();
+  AwbClassTotals t{};
+  int32_t* codes = pass.codes;
+  uint32_t sum[3] = {0, 0, 0};
+  Block k{};
+  bool any = false;
+  for (uint32_t row = pass.firstRow; row <= pass.lastRow; row += pass.step) {
+    const AwbBlockStat* line = pass.blocks + row * pass.stride;
+    for (uint32_t col = pass.firstColumn; col <= pass.lastColumn; col += pass.step) {
+      const AwbBlockStat& b = line[col];  // integer parts of its Q16 values
+      k.s = AwbScaleBlock(b.r >> 16, b.g >> 16, b.b >> 16, pass.preset);
+      for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(k.s.rgb[c]);
+      // The division of a block in the box does not need its degree.
+      if (AwbInBox(zones, k.s.color)) {
+        k.zone = kAwbAchromaticZone;
+      } else {
+        k.degree = AwbDegree(k.s.color.c1, k.s.color.c0);
+        k.zone = AwbZoneAt(zones, k.degree);
+      }
+      const int32_t code = Divide(f, k, &t);
+      if (codes != nullptr) *codes++ = code;
+      any = true;
+    }
   }
-  gLevel[0] = Level(q16::WrapAdd(oBv, 0x10000) >> 16);
-  gLevel[1] = Level(q16::WrapAdd(oBv, 0x18000) >> 16);
-  gLevel[2] = Level(q16::WrapAdd(oBv, 0x8000) >> 16);
-  const int32_t frac = q16::WrapSub(
-      oBv, static_cast<int32_t>(static_cast<uint32_t>(q16::WrapAdd(oBv, 0x8000)) & 0xFFFF0000u));
-  QmAwbStatusSetBVRatio(q16::WrapSub(0x8000, frac), 1);
-  QmAwbStatusSetBVRatio(q16::WrapAdd(0x8000, frac), 0);
-  gYd1 = Scaled(LookupFix(p.darkLumFactor, dBv), LookupInt(p.darkLum, bv));
-  gYd2 = Scaled(p.darkSpan, gYd1);
-  gYm1 = Scaled(LookupFix(p.middleLumFactor, dBv), LookupInt(p.middleLum, bv));
-  gYm2 = Scaled(p.middleSpan, gYm1);
-  gCm = Scaled(LookupFix(p.middleChromaFactor, dBv), LookupInt(p.middleChroma, bv));
-  gSkyStrength = LookupFix(p.skyStrength, bv);
-  gGreenStrength = LookupFix(p.greenStrength, bv);
-  return 1;
-}
-
-int32_t AwbDivideScaledBlock(const AwbScaledBlock& s) {
-  Block k{s.color.c0,
-          s.color.c1,
-          s.color.c2,
-          QmAwbZoneGetNumber(),
-          {s.rgb[0], s.rgb[1], s.rgb[2]},
-          s.pr,
-          s.pb,
-          {0, 0, 0},
-          {0, 0, 0}};
-  if (k.zone == kAwbAchromaticZone) return DivideAchromatic(&k);
-  return DivideChromatic(&k);
+  if (pass.sums != nullptr)
+    for (int c = 0; c < 3; ++c) pass.sums[c] += sum[c];
+  if (any) AwbZoneSetLast(AwbDegree(k.s.color.c1, k.s.color.c0), k.zone);
+  AddToStatus(f, t);
 }
 
 AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
   AwbGain preset;
   QmAwbPGainGetPresetGain(&preset);
-  AwbScaledBlock s = AwbScaleBlock(r, g, b, preset);
-  s.color = *color;  // the caller's triple, as given
-  return AwbDivideScaledBlock(s);
+  Block k{AwbScaleBlock(r, g, b, preset), QmAwbZoneGetNumber(), QmAwbZoneGetDegree()};
+  k.s.color = *color;  // the caller's triple, as given
+  AwbDivisionFrame f;
+  AwbDivisionFrameOf(&f);
+  AwbClassTotals t{};
+  const int32_t code = Divide(f, k, &t);
+  AddToStatus(f, t);
+  return code;
 }
 
 AWB_API int32_t QmAwbDivisionAssignBlock(const int32_t* rgb, const int32_t* groups,

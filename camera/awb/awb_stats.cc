@@ -16,8 +16,6 @@ uint32_t gQuarterPhase;
 // The preset gain cannot change during a scan, so it is read once per scan.
 AwbGain gScanPreset;
 
-int32_t Integer(int32_t q16value) { return q16value >> 16; }
-
 void PrepareScan() {
   QmAwbPGainGetPresetGain(&gScanPreset);
   QmAwbStatsUpdateExposure();
@@ -26,12 +24,19 @@ void PrepareScan() {
   QmAwbZoneSetBlackCarbonThreshold();
 }
 
-int32_t DivideBlock(const AwbBlockStat& block, int32_t rgb[3]) {
-  const AwbScaledBlock k =
-      AwbScaleBlock(Integer(block.r), Integer(block.g), Integer(block.b), gScanPreset);
-  for (int c = 0; c < 3; ++c) rgb[c] = k.rgb[c];
-  QmAwbZoneCalc(&k.color);
-  return AwbDivideScaledBlock(k);
+// The window's blocks from its first corner plus (column, row) offsets, every `step`-th.
+AwbScanPass PassOver(const AwbStatistics& s, const AwbWindow& w, uint32_t columnOffset,
+                     uint32_t rowOffset, uint32_t step) {
+  return AwbScanPass{AwbAddressGet<const AwbBlockStat>(s.blocks),
+                     static_cast<uint32_t>(s.width),
+                     w.firstColumn + columnOffset,
+                     w.lastColumn,
+                     w.firstRow + rowOffset,
+                     w.lastRow,
+                     step,
+                     gScanPreset,
+                     nullptr,
+                     nullptr};
 }
 
 void StoreAverageLum(const uint32_t sum[3], uint32_t n) {
@@ -77,16 +82,6 @@ AWB_API int QmAwbDivisionInitialize_to_Statistics(const AwbDivisionParam* param)
   return 1;
 }
 
-AwbScaledBlock AwbScaleBlock(int32_t r, int32_t g, int32_t b, const AwbGain& preset) {
-  AwbScaledBlock k{{r, g, b}, q16::Mul(r, preset.r), q16::Mul(b, preset.b), {0, 0, 0}};
-  const int32_t rb = q16::WrapAdd(k.pr, k.pb);
-  const int32_t g2 = q16::WrapMul(g, 2);
-  k.color.c0 = q16::WrapAdd(q16::WrapSub(g2, rb), 2) >> 2;
-  k.color.c1 = q16::WrapSub(k.pb, k.pr) >> 1;
-  k.color.c2 = q16::WrapAdd(q16::WrapAdd(rb, g2), 2) >> 2;
-  return k;
-}
-
 AWB_API int QmAwbStatsConvertColor(AwbColor* out, int32_t r, int32_t g, int32_t b) {
   AwbGain preset;
   QmAwbPGainGetPresetGain(&preset);
@@ -97,17 +92,13 @@ AWB_API int QmAwbStatsConvertColor(AwbColor* out, int32_t r, int32_t g, int32_t 
 AWB_API int QmAwbStatsCalculateAuto(const AwbGain*) {
   PrepareScan();
   const AwbStatistics& s = *gStatistics;
-  int32_t* codes = QmAwbStatusGetDebugInfoFlag() ? QmAwbStatusGetBlockGroupCategory() : nullptr;
-  const AwbBlockStat* blocks = AwbAddressGet<const AwbBlockStat>(s.blocks);
   const AwbWindow w = AwbStatsClampedWindow(s);
   uint32_t sum[3] = {0, 0, 0};
-  for (uint32_t row = w.firstRow; !w.empty && row <= w.lastRow; ++row) {
-    for (uint32_t col = w.firstColumn; col <= w.lastColumn; ++col) {
-      int32_t rgb[3];
-      const int32_t code = DivideBlock(blocks[row * static_cast<uint32_t>(s.width) + col], rgb);
-      for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(rgb[c]);
-      if (codes != nullptr) *codes++ = code;
-    }
+  if (!w.empty) {
+    AwbScanPass pass = PassOver(s, w, 0, 0, 1);
+    pass.codes = QmAwbStatusGetDebugInfoFlag() ? QmAwbStatusGetBlockGroupCategory() : nullptr;
+    pass.sums = sum;
+    AwbDivideBlocks(pass);
   }
   StoreAverageLum(sum, AwbStatsGridBlocks(s));
   return 1;
@@ -116,16 +107,8 @@ AWB_API int QmAwbStatsCalculateAuto(const AwbGain*) {
 AWB_API int QmAwbStatsCalculateAutoQuarter(const AwbGain*) {
   PrepareScan();
   const AwbStatistics& s = *gStatistics;
-  const AwbBlockStat* blocks = AwbAddressGet<const AwbBlockStat>(s.blocks);
   const AwbWindow w = AwbStatsClampedWindow(s);
-  const uint32_t rowStart = w.firstRow + ((gQuarterPhase >> 1) & 1);
-  const uint32_t colStart = w.firstColumn + (gQuarterPhase & 1);
-  for (uint32_t row = rowStart; !w.empty && row <= w.lastRow; row += 2) {
-    for (uint32_t col = colStart; col <= w.lastColumn; col += 2) {
-      int32_t rgb[3];
-      DivideBlock(blocks[row * static_cast<uint32_t>(s.width) + col], rgb);
-    }
-  }
+  if (!w.empty) AwbDivideBlocks(PassOver(s, w, gQuarterPhase & 1, (gQuarterPhase >> 1) & 1, 2));
   gQuarterPhase = gQuarterPhase >= 3 ? 0 : gQuarterPhase + 1;
   return 1;
 }

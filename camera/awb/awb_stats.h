@@ -6,22 +6,8 @@
 
 #include "awb_design_data.h"
 #include "awb_export.h"
+#include "awb_scaled_block.h"
 #include "awb_statistics.h"
-
-// c0 greenness, c1 blueness, c2 luminance.
-struct AwbColor {
-  int32_t c0;
-  int32_t c1;
-  int32_t c2;
-};
-
-// A block's preset-scaled red and blue and its colour triple.
-struct AwbScaledBlock {
-  int32_t rgb[3];
-  int32_t pr, pb;
-  AwbColor color;
-};
-AwbScaledBlock AwbScaleBlock(int32_t r, int32_t g, int32_t b, const AwbGain& preset);
 
 AWB_API int QmAwbStatsInitialize(const AwbStatistics* statistics, const int32_t* quarterSwitch);
 AWB_API int QmAwbDivisionInitialize_to_Statistics(const AwbDivisionParam* param);

@@ -1,6 +1,7 @@
 // The status record: the library's results and per-scan accumulators in the caller's work memory.
 #include "awb_status.h"
 
+#include "awb_group_totals.h"
 #include "q16_arith.h"
 #include "q16_normalize.h"
 
@@ -57,6 +58,25 @@ void AwbStatusAssignBlock(const int32_t* rgb, int32_t g1, int32_t ratio1, int32_
   AddBlock(g2, rgb, ratio2);
   AddRatio(gStatus->bvRatio[0], g1);
   AddRatio(gStatus->bvRatio[1], g2);
+}
+
+void AwbStatusAddTotals(const AwbGroupTotals& t) {
+  AwbStatusInfo* s = gStatus;
+  const uint32_t w0 = static_cast<uint32_t>(s->bvRatio[0]);
+  const uint32_t w1 = static_cast<uint32_t>(s->bvRatio[1]);
+  for (int g = 0; g < kAwbGroupCount; ++g) {
+    for (int c = 0; c < 3; ++c) AddTo(&s->groupSum[g][c], q16::Wrap(t.sum[g][c]));
+    const uint32_t n = t.asFirst[g] + t.asSecond[g];
+    AddTo(&s->neutralRatioSum[g], q16::Wrap(t.ratio[g]));
+    AddTo(&s->groupCount[g], q16::Wrap(n));
+    AddTo(&s->groupRatioSum[g], q16::Wrap(t.asFirst[g] * w0 + t.asSecond[g] * w1));
+    AddTo(&s->groupRatioCount[g], q16::Wrap(n));
+  }
+  AddTo(&s->skyCount[0], q16::Wrap(t.nonZeroRatio[1]));
+  AddTo(&s->skyCount[1], q16::Wrap(t.nonZeroRatio[2]));
+  AddTo(&s->neutralGreenCount[0], q16::Wrap(t.neutralGreen[0]));
+  AddTo(&s->neutralGreenCount[1], q16::Wrap(t.neutralGreen[1]));
+  AddTo(&s->blackCarbonCount, q16::Wrap(t.blackCarbon));
 }
 
 AwbStatusInfo* AwbStatusRecord() { return gStatus; }

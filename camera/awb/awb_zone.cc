@@ -1,8 +1,8 @@
 // Hue zones: the frame's achromatic box and the sector of each block's colour angle.
 #include "awb_zone.h"
 
+#include "awb_degree.h"
 #include "awb_exposure.h"
-#include "awb_fixed_point.h"
 #include "q16_lookup.h"
 
 namespace {
@@ -19,10 +19,6 @@ int32_t LookupFix(const AwbTable<N>& t, int32_t v) {
 
 int32_t Bound(const AwbTable<5>& t, int32_t offsetBv, int32_t scale) {
   return q16::WrapMul(LookupFix(t, offsetBv), scale) >> 8;
-}
-
-bool InBox(const AwbColor& c) {
-  return gBlueLow <= c.c1 && c.c1 <= gBlueHigh && gGreenLow <= c.c0 && c.c0 <= gGreenHigh;
 }
 
 }  // namespace
@@ -44,16 +40,19 @@ AWB_API int QmAwbZoneSetBlackCarbonThreshold(void) {
   return 1;
 }
 
+AwbZoneFrame AwbZoneFrameOf() {
+  return AwbZoneFrame{gZone, gBlueLow, gBlueHigh, gGreenLow, gGreenHigh};
+}
+
+void AwbZoneSetLast(int32_t degree, int32_t zone) {
+  gDegree = degree;
+  gZoneNumber = zone;
+}
+
 AWB_API int QmAwbZoneCalc(const AwbColor* color) {
-  gDegree = QmAwbGetXYtoDegree(color->c1, color->c0);
-  if (InBox(*color)) {
-    gZoneNumber = kAwbAchromaticZone;
-  } else {
-    const int32_t d = gDegree < 0 ? gDegree + 360 : gDegree;
-    // A map entry outside 0-8 would index past the division tables.
-    const uint8_t z = gZone->degreeMap[d];
-    gZoneNumber = z < kAwbAchromaticZone ? z : kAwbAchromaticZone - 1;
-  }
+  gDegree = AwbDegree(color->c1, color->c0);
+  const AwbZoneFrame f = AwbZoneFrameOf();
+  gZoneNumber = AwbInBox(f, *color) ? kAwbAchromaticZone : AwbZoneAt(f, gDegree);
   return 1;
 }
 

@@ -1,10 +1,12 @@
 # Sources shared by both builds of the library (and its fuzz target).
 set(AWB_CORE_SOURCES
   awb_auto_run.cc
+  awb_class_totals.cc
   awb_config.cc
   awb_custom.cc
   awb_degree.cc
   awb_division.cc
+  awb_division_setup.cc
   awb_exposure.cc
   awb_exposure_update.cc
   awb_fixed_point.cc

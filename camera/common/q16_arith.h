@@ -33,14 +33,12 @@ constexpr int32_t WrapDiv(int32_t a, int32_t b) {
 }
 
 // Rounded Q16 product: high halves signed, low halves unsigned, the rounding
-// applied to the low-by-low term only.
+// applied to the low-by-low term only. That sum is (a*b + 0x8000) >> 16 of the
+// full 64-bit product (the high terms are whole multiples of 2^16 and pass the
+// shift unchanged), so one wide multiply gives the same 32 bits.
 constexpr int32_t Mul(int32_t a, int32_t b) {
-  const uint32_t ah = static_cast<uint32_t>(a >> 16);
-  const uint32_t al = static_cast<uint32_t>(a) & 0xFFFFu;
-  const uint32_t bh = static_cast<uint32_t>(b >> 16);
-  const uint32_t bl = static_cast<uint32_t>(b) & 0xFFFFu;
-  const uint32_t sum = ah * bh * 0x10000u + ah * bl + al * bh + ((al * bl + 0x8000u) >> 16);
-  return Wrap(sum);
+  const int64_t product = static_cast<int64_t>(a) * static_cast<int64_t>(b);
+  return Wrap(static_cast<uint32_t>(static_cast<uint64_t>((product + 0x8000) >> 16)));
 }
 
 constexpr int BitLength(uint32_t m) { return m == 0 ? 0 : 32 - __builtin_clz(m); }

@@ -11,8 +11,12 @@
 
 #include "awb_lifecycle.h"
 #include "awb_modes.h"
+#include "awb_record_hash.h"
 
 namespace {
+
+using awb_test::Fnv;
+using awb_test::Lcg;
 
 constexpr int kWidth = 32;
 constexpr int kHeight = 24;
@@ -25,18 +29,6 @@ struct Replay {
   AwbStatistics stats;
   int32_t codes[kWidth * kHeight];
   AwbStatusDebugInfo debug;
-};
-
-// Deterministic 32-bit generator, the same on every ABI.
-struct Lcg {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-  int32_t Range(int32_t lo, int32_t hi) {
-    return lo + static_cast<int32_t>(Next() % static_cast<uint32_t>(hi - lo + 1));
-  }
 };
 
 // A scene under one light: patches of varied reflectance tinted by the light's
@@ -66,12 +58,6 @@ void SetAe(int frame, Lcg* rng) {
   ae.words[8] = static_cast<int32_t>(frame % 11 == 5 ? 0 : 200 + rng->Range(0, 400));
   ae.words[12] = frame % 5 == 0 ? 0 : rng->Range(0, 4 * kOne);
   QmAwbSetAeInfo(&ae);
-}
-
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
 }
 
 // Exposure and status words, without the two debug addresses (they differ by process and ABI).
