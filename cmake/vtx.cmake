@@ -105,6 +105,30 @@ endfunction()
 
 # vtx_gtest(NAME SOURCES ... [LIBS ...] [USES ...] [TSAN])
 # Each test case runs in its own process, and so in its own sandbox.
+# AddressSanitizer and UBSan watch the code under test, which is built with
+# them; instrumenting the test code too only multiplies its build time. Product
+# code compiled into a test (a source from outside the test's folder, or a
+# header-only product library) stays instrumented. ThreadSanitizer needs every
+# access instrumented, so it keeps them all.
+function(vtx_uninstrumented_test_sources target sources libs)
+  if(NOT "address" IN_LIST VTX_SANITIZE)
+    return()
+  endif()
+  foreach(lib IN LISTS libs)
+    if(TARGET ${lib})
+      get_target_property(lib_type ${lib} TYPE)
+      if(lib_type STREQUAL "INTERFACE_LIBRARY")
+        return()
+      endif()
+    endif()
+  endforeach()
+  foreach(src IN LISTS sources)
+    if(NOT IS_ABSOLUTE ${src} AND NOT src MATCHES "^\\.\\./")
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=address,undefined)
+    endif()
+  endforeach()
+endfunction()
+
 # The ThreadSanitizer build runs only the TSAN tests, so it builds no others.
 function(vtx_gtest name)
   cmake_parse_arguments(A "TSAN" "" "SOURCES;LIBS;USES" ${ARGN})
@@ -118,12 +142,7 @@ function(vtx_gtest name)
   # Test code is mostly test framework templates: optimising it and carrying
   # full debug information triples its build time and buys nothing.
   target_compile_options(${name} PRIVATE -O1 -g1)
-  # AddressSanitizer and UBSan watch the code under test, which is built with
-  # them; instrumenting the test code too only multiplies its build time.
-  # ThreadSanitizer needs every access instrumented, so it keeps them.
-  if("address" IN_LIST VTX_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=address,undefined)
-  endif()
+  vtx_uninstrumented_test_sources(${name} "${A_SOURCES}" "${A_LIBS}")
   target_link_libraries(${name} PRIVATE vtx_test_support GTest::gtest ${A_LIBS})
   vtx_uses(${name} ${A_USES})
   target_compile_definitions(${name} PRIVATE VTX_TEST_EMULATOR="${VTX_TEST_EMULATOR}")

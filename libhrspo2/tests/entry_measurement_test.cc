@@ -18,6 +18,9 @@
 #include "toplevel.h"
 #include "top_host.h"
 
+#ifndef HRSPO2_BAD_INPUT_SAMPLES
+#define HRSPO2_BAD_INPUT_SAMPLES 20000
+#endif
 #ifndef HRSPO2_SOAK_SECONDS
 #define HRSPO2_SOAK_SECONDS 600
 #endif
@@ -164,7 +167,7 @@ TEST_P(EntryBadInput, NeverReportsANonFiniteValue) {
   const BadInput& in = std::get<0>(GetParam());
   MakeDriver(std::get<1>(GetParam()));
   reset_state(0);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < HRSPO2_BAD_INPUT_SAMPLES; ++i) {
     Output o = Call(in.ir(i), in.red(i), Noise(i) * 1e-6f, 0, 9.8f);
     ASSERT_TRUE(isfinite(o.hr) && isfinite(o.spo2) && isfinite(o.sq)) << in.name << " " << i;
   }
