@@ -7,7 +7,7 @@ display should show it. Rows are constrained to sum to 1 so grey stays grey.
 
 import colour
 import linalg
-import spectra
+import wavelength_data as spectra
 import surfaces
 
 _D65 = spectra.illuminant_file("D65")

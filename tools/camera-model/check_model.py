@@ -16,7 +16,7 @@ import sys
 
 import colour
 import sensor
-import spectra
+import wavelength_data as spectra
 import surfaces
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))

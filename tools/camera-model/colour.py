@@ -1,6 +1,6 @@
 """Colorimetry of the camera model: XYZ, CIELAB and linear sRGB (D65)."""
 
-import spectra
+import wavelength_data as spectra
 import linalg
 
 # IEC 61966-2-1 linear sRGB <-> XYZ (D65 white, Y of white = 1).

@@ -17,7 +17,7 @@ import sys
 import ccm
 import linalg
 import sensor
-import spectra
+import wavelength_data as spectra
 
 REFERENCE_GAIN = (45668, 65536, 42114)
 AXIS = [-23869, -14694, 0, 10864, 23316, 32491, 42977]

@@ -24,7 +24,7 @@ import sys
 
 import ccm
 import sensor
-import spectra
+import wavelength_data as spectra
 
 FLASH_KELVIN = 5500
 HIGH_LUM = [800, 2000, 2700, 2500, 2100, 1500, 750, 510, 380, 950]
@@ -65,14 +65,14 @@ def flash_matrix(cam):
 
 def main_a():
     w = sys.stdout.write
-    w("// Tuning values of the first build that the white-balance design leaves to the\n"
+    w("// Tuning values of the first build that the white-balance library leaves to the\n"
       "// camera module. Included by tuning_a.cc inside its table builder's namespace.\n"
       "//\n"
       "// Generated, do not edit. Regenerate:\n"
       "//   tools/camera-model/gen_awb_open_values.py > camera/awb/tuning_a_open_values.inc\n"
       "// The flash matrix comes from the camera sensor model (tools/camera-model); the\n"
       "// rest are rules on the quoted values, explained in the generator.\n"
-      "// Where a table's end points are quoted by the design, they stay as quoted.\n\n")
+      "// Where a table's end points are fixed for the camera module, they stay as they are.\n\n")
     w("// Achromatic box bounds (integer colour units) by offset BV, up to 5 points.\n")
     for name, lo, hi in (("BlueLow", -6, -7), ("GreenLow", -4, -3)):
         w("constexpr AwbTable<5> kOpenBox%s = %s;\n" % (name, table([(BV_BOX[0], lo), (BV_BOX[1], hi)])))
@@ -92,7 +92,7 @@ def main_a():
       "constexpr int32_t kOpenGreenSwitch = 1;\n\n"
       "// Quarter scan in live view (non-zero: one block of each 2 x 2 cell per frame).\n"
       "constexpr int32_t kOpenQuarterScan = 0;\n\n"
-      "// Group weights by offset BV whose inner points the design leaves open\n"
+      "// Group weights by offset BV whose inner points are chosen here\n"
       "// (groups 0, 3 and 7; their end points are quoted).\n")
     for g, pts in ((0, [(3, 0.01), (7, 0.17)]), (3, [(1, 0.15), (5, 0.3)]), (7, [(3, 0.01), (7, 0.17)])):
         w("constexpr AwbTable<5> kOpenWeightGroup%d = %s;\n"
@@ -144,14 +144,14 @@ def default_b(cam_b):
 def main_b():
     w = sys.stdout.write
     cam_a, cam_b = sensor.fit("a"), sensor.fit("b")
-    w("// Tuning values of the second build that the white-balance design leaves to the\n"
+    w("// Tuning values of the second build that the white-balance library leaves to the\n"
       "// camera module. Included by tuning_b.cc inside its table builder's namespace.\n"
       "//\n"
       "// Generated, do not edit. Regenerate:\n"
       "//   tools/camera-model/gen_awb_open_values.py --build b > camera/awb/tuning_b_open_values.inc\n"
       "// Manual lights, default B gains and the flash matrix come from the second camera's\n"
       "// sensor model (tools/camera-model); the rest are rules on the quoted values.\n"
-      "// Where the design only says that a value differs from the first build, the first\n"
+      "// Where a value is only known to differ from the first build, the first\n"
       "// build's value stands in. Quoted end points stay as quoted.\n\n")
     w("// Upper achromatic box bounds: blueness 9 (not 10) from BV 3.2, greenness 4 at\n"
       "// BV 5.2 and 7.2 (not 5 and 6); lower bounds as in the first build.\n")

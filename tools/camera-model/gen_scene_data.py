@@ -18,7 +18,7 @@ import ccm
 import colour
 import linalg
 import sensor
-import spectra
+import wavelength_data as spectra
 import surfaces
 
 

@@ -8,14 +8,14 @@ that grey seen by the sensor under the CIE reference light of each temperature
 library's colour-temperature table, and that the camera's colour correction
 near 4150 K agrees with the one colour matrix the tuning quotes; the red and
 blue channel scales then make grey under the reference light need exactly the
-design's base preset gain.
+tuning's base preset gain.
 """
 
 import math
 
 import ccm
 import linalg
-import spectra
+import wavelength_data as spectra
 
 # Per build (camera module) of the white-balance library: the base preset gain
 # R, B and the colour-temperature table (threshold in Q16 raw, kelvin) it quotes.

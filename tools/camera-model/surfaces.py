@@ -9,7 +9,7 @@ within 0.2 % ... 100 %.
 
 import colour
 import linalg
-import spectra
+import wavelength_data as spectra
 
 _D50 = spectra.illuminant_file("D50")
 

@@ -14,7 +14,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 cmake --build "$build" >/dev/null
 corpus="$build/corpus"
 mkdir -p "$corpus"
-# A still frame with the design example's gain (2.0, 1.0, 1.5), BV 5.0, chroma 1.0,
+# A still frame with the reference example's gain (2.0, 1.0, 1.5), BV 5.0, chroma 1.0,
 # and one with a random seed table.
 printf '\0\0\0\0\0\0\0\0\0\2\0\0\0\1\0\0\0\1\200\0\0\5\0\0\0\1\0\1' > "$corpus/seed-still"
 printf '\0\0\0\1\0\0\0\1\0\0\0\7\0\1\0\0\0\0\200\0\377\377\0\0\0\3\0\0' > "$corpus/seed-table"
