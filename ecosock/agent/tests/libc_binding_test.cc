@@ -48,7 +48,7 @@ TEST(EcosockBinding, BindsTheTwelveRealFunctions) {
 
 TEST(EcosockBinding, MissingNameKeepsTheSlotsBeforeIt) {
   std::string stub;
-  ASSERT_TRUE(vtx_test::ReadFile(ECOSOCK_STUB_LIBC, &stub));
+  ASSERT_TRUE(vtx_test::ReadFile(ECOSOCK_STUB_LIBC_SO, &stub));
   ASSERT_TRUE(vtx_test::RemovePath(kLibcPath));
   ASSERT_TRUE(vtx_test::WriteFile(kLibcPath, stub, 0755));
   vtx_test::LogCapture cap;

@@ -52,7 +52,7 @@ struct LoadedAgent {
   }
 
   bool Load() {
-    handle = dlopen(ECOSOCK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    handle = dlopen(ECOSOCK_SO, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return false;
     return Bind("socket", &socket) && Bind("connect", &connect) && Bind("close", &close) &&
            Bind("read", &read) && Bind("recv", &recv) && Bind("readv", &readv) &&

@@ -259,7 +259,7 @@ TEST_F(FuseDevicesTest, StopEndsBlockedReadsAndUnmounts) {
 
 TEST_F(FuseDevicesTest, ProgramsStartedByTheTestUseTheNodes) {
   int out = -1;
-  pid_t pid = SpawnProgram(EVDEV_NAME_PROBE, {"/dev/input/event1"}, &out);
+  pid_t pid = SpawnProgram(EVDEV_NAME_PROBE_BIN, {"/dev/input/event1"}, &out);
   ASSERT_GT(pid, 0);
   std::string printed;
   char buf[256];
