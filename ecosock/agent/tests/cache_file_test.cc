@@ -158,37 +158,45 @@ TEST_F(EcosockCacheFile, DumpAfterThreeDaysStartsAnEmptyPeriod) {
 
 TEST_F(EcosockCacheFile, LoadReadsEntriesAndSkipsWhatIsNoEntry) {
   const std::string huge(5000, 'h');
+  constexpr long kLiteral = -1;  // the first line is taken as written, not as an age
   struct Case {
     const char* what;
+    long age;  // seconds before now that the first line names, or kLiteral
     std::string first;
     std::string rest;
     std::string loaded;
   };
-  const std::string recent = std::to_string(Now() - 1000);
   const Case cases[] = {
-      {"entries", recent, "a.example|1.1.1.1_443|30\nb|2.2.2.2_80|7\n",
+      {"entries", 1000, "", "a.example|1.1.1.1_443|30\nb|2.2.2.2_80|7\n",
        "a.example|1.1.1.1_443|30\nb|2.2.2.2_80|7\n"},
-      {"exactly three days old", std::to_string(Now() - 259200), "a|1.1.1.1_1|3\n",
-       "a|1.1.1.1_1|3\n"},
-      {"no number first", "garbage", "a|1.1.1.1_1|3\n", "a|1.1.1.1_1|3\n"},
-      {"a zero start", "0", "a|1.1.1.1_1|3\n", "a|1.1.1.1_1|3\n"},
-      {"comments and missing fields", recent,
+      {"exactly three days old", 259200, "", "a|1.1.1.1_1|3\n", "a|1.1.1.1_1|3\n"},
+      {"no number first", kLiteral, "garbage", "a|1.1.1.1_1|3\n", "a|1.1.1.1_1|3\n"},
+      {"a zero start", kLiteral, "0", "a|1.1.1.1_1|3\n", "a|1.1.1.1_1|3\n"},
+      {"comments and missing fields", 1000, "",
        "#a|1.1.1.1_1|3\n|1.1.1.2_1|3\na||3\na|1.1.1.3_1|\na|1.1.1.4_1\n\nb|1.1.1.5_1|4\n",
        "b|1.1.1.5_1|4\n"},
-      {"a huge line is skipped whole", recent,
+      {"a huge line is skipped whole", 1000, "",
        huge + "|9.9.9.9_1|5\nb|1.1.1.5_1|4\n" + huge + "\n", "b|1.1.1.5_1|4\n"},
-      {"binary garbage", recent, std::string("\x01\x02|\xff|\x80\n\0\0|x|1\nb|k|-5\n", 21),
+      {"binary garbage", 1000, "", std::string("\x01\x02|\xff|\x80\n\0\0|x|1\nb|k|-5\n", 21),
        "b|k|0\n\x01\x02|\xff|0\n"},
-      {"a later line wins", recent, "a|1.1.1.1_1|3\nb|1.1.1.1_1|8\n", "a|1.1.1.1_1|8\n"},
-      {"no newline at the end", recent, "a|1.1.1.1_1|3", "a|1.1.1.1_1|3\n"},
+      {"a later line wins", 1000, "", "a|1.1.1.1_1|3\nb|1.1.1.1_1|8\n", "a|1.1.1.1_1|8\n"},
+      {"no newline at the end", 1000, "", "a|1.1.1.1_1|3", "a|1.1.1.1_1|3\n"},
   };
   for (const Case& c : cases) {
-    clearLocalTimeoutCache(&timeoutCache);
-    initialStartTime = 0;
-    ASSERT_TRUE(vtx_test::WriteFile(file_, c.first + "\n" + c.rest));
-    EXPECT_EQ(0, loadCacheDB(kDefaultCachePath)) << c.what;
+    std::string first = c.first;
+    // An age is exact only if the load happens within the second it was
+    // written in; across a second boundary the case is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const unsigned long written = Now();
+      if (c.age != kLiteral) first = std::to_string(written - c.age);
+      clearLocalTimeoutCache(&timeoutCache);
+      initialStartTime = 0;
+      ASSERT_TRUE(vtx_test::WriteFile(file_, first + "\n" + c.rest));
+      EXPECT_EQ(0, loadCacheDB(kDefaultCachePath)) << c.what;
+      if (c.age == kLiteral || Now() == written) break;
+    }
     EXPECT_EQ(c.loaded, Loaded()) << c.what;
-    EXPECT_EQ(c.first + "\n" + c.rest, File()) << c.what;
+    EXPECT_EQ(first + "\n" + c.rest, File()) << c.what;
   }
 }
 
