@@ -6,14 +6,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${2:-$root/build/visorlab-fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
-  exit 0
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
-corpus="$build/corpus"
-mkdir -p "$corpus"
+. "$root/scripts/fuzz-prepare.sh"
 # Seeds: a tracker report header, a touch first page, a version reply.
 printf '\001\002\000\001\002\003' > "$corpus/seed-tracker"
 printf '\046\000\001\001\000\001\000\002' > "$corpus/seed-touch"

@@ -6,14 +6,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${2:-$root/build/accm-fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
-  exit 0
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
-corpus="$build/corpus"
-mkdir -p "$corpus"
+. "$root/scripts/fuzz-prepare.sh"
 # A still frame with the reference example's gain (2.0, 1.0, 1.5), BV 5.0, chroma 1.0,
 # and one with a random seed table.
 printf '\0\0\0\0\0\0\0\0\0\2\0\0\0\1\0\0\0\1\200\0\0\5\0\0\0\1\0\1' > "$corpus/seed-still"

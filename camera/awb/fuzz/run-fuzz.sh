@@ -6,14 +6,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${2:-$root/build/awb-fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
-  exit 0
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
-corpus="$build/corpus"
-mkdir -p "$corpus"
+. "$root/scripts/fuzz-prepare.sh"
 # Seeds: a neutral grey frame, a tinted one, a dark one (width, height, mode, then words).
 printf '\010\006\000\000\000\000\100\000\000\000\100\000\000\000\100\000' > "$corpus/seed-grey"
 printf '\020\020\001\000\000\000\060\000\000\000\100\000\000\000\200\000\000\000\003\000' > "$corpus/seed-tint"

@@ -6,14 +6,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${2:-$root/build/ecosock-agent-fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
-  exit 0
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
-corpus="$build/corpus"
-mkdir -p "$corpus"
+. "$root/scripts/fuzz-prepare.sh"
 for seed in "1797600000\nmail.example|10.0.0.5_443|30\n#x\nb|1.2.3.4_80|7\n" "garbage\n|||\na||3\n" ""; do
   printf "$seed" > "$corpus/seed-$(printf '%s' "$seed" | cksum | cut -d' ' -f1)"
 done

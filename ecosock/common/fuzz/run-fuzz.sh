@@ -6,14 +6,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${2:-$root/build/ecosock-fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found (apt-get install clang): fuzzer skipped" >&2
-  exit 0
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
-corpus="$build/corpus"
-mkdir -p "$corpus"
+. "$root/scripts/fuzz-prepare.sh"
 for seed in "100 5 1.2.3.4 443 30\r\n400 0\r\n" "300 4 1234\r\n500 33 4321\r\n" "200 7 10.0.0.1 80 0\r\n"; do
   printf "$seed" > "$corpus/seed-$(printf '%s' "$seed" | cksum | cut -d' ' -f1)"
 done
