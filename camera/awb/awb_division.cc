@@ -15,7 +15,14 @@ namespace {
 struct Block {
   AwbScaledBlock s;
   int32_t zone, degree;
+  int32_t chroma;  // distance from neutral; only chromatic blocks use it
 };
+
+int32_t ChromaOf(const AwbColor& c) {
+  const uint32_t c0 = static_cast<uint32_t>(c.c0);
+  const uint32_t c1 = static_cast<uint32_t>(c.c1);
+  return static_cast<int32_t>(q16::ISqrt(c0 * c0 + c1 * c1));
+}
 
 // The integer lookup in the two-point table ((x0, y0), (x1, y1)).
 int32_t Across(int32_t v, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
@@ -124,9 +131,7 @@ int32_t DivideAchromatic(const AwbDivisionFrame& f, const Block& k, AwbClassTota
 }
 
 int32_t DivideChromatic(const AwbDivisionFrame& f, const Block& k, AwbClassTotals* t) {
-  const uint32_t c0 = static_cast<uint32_t>(k.s.color.c0);
-  const uint32_t c1 = static_cast<uint32_t>(k.s.color.c1);
-  const int32_t chroma = static_cast<int32_t>(q16::ISqrt(c0 * c0 + c1 * c1));
+  const int32_t chroma = k.chroma;
   const Thresholds th = ThresholdsOf(f, k, chroma);
   const int32_t y = k.s.color.c2;
   int32_t code = 0;
@@ -152,6 +157,44 @@ void AddToStatus(const AwbDivisionFrame& f, const AwbClassTotals& t) {
   AwbStatusAddTotals(groups);
 }
 
+// The colour, zone and chroma of a block: the long-latency steps (a division
+// and a square root), which depend on nothing but the block itself.
+Block Classified(const AwbBlockStat& b, const AwbGain& preset, const AwbZoneFrame& zones) {
+  Block k;
+  k.s = AwbScaleBlock(b.r >> 16, b.g >> 16, b.b >> 16, preset);  // integer parts of Q16 values
+  // The division of a block in the box needs neither its degree nor its chroma.
+  if (AwbInBox(zones, k.s.color)) {
+    k.zone = kAwbAchromaticZone;
+    k.degree = 0;
+    k.chroma = 0;
+  } else {
+    k.degree = AwbDegree(k.s.color.c1, k.s.color.c0);
+    k.zone = AwbZoneAt(zones, k.degree);
+    k.chroma = ChromaOf(k.s.color);
+  }
+  return k;
+}
+
+// Blocks are classified a run at a time before any is counted, so that the
+// divisions and square roots of neighbouring blocks overlap instead of each
+// waiting on the previous block's counting.
+constexpr int kRunLength = 32;
+
+struct Run {
+  Block blocks[kRunLength];
+  int n;
+};
+
+void CountRun(const AwbDivisionFrame& f, const Run& run, int32_t** codes, uint32_t* sum,
+              AwbClassTotals* t) {
+  for (int i = 0; i < run.n; ++i) {
+    const Block& k = run.blocks[i];
+    for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(k.s.rgb[c]);
+    const int32_t code = Divide(f, k, t);
+    if (*codes != nullptr) *(*codes)++ = code;
+  }
+}
+
 }  // namespace
 
 // Everything inlined into the loop: the blocks are many and the steps small.
@@ -162,37 +205,41 @@ __attribute__((flatten)) void AwbDivideBlocks(const AwbScanPass& pass) {
   AwbClassTotals t{};
   int32_t* codes = pass.codes;
   uint32_t sum[3] = {0, 0, 0};
-  Block k{};
+  Run run;
+  run.n = 0;
+  AwbColor last{};
+  int32_t lastZone = 0;
   bool any = false;
   for (uint32_t row = pass.firstRow; row <= pass.lastRow; row += pass.step) {
     const AwbBlockStat* line = pass.blocks + row * pass.stride;
     for (uint32_t col = pass.firstColumn; col <= pass.lastColumn; col += pass.step) {
-      const AwbBlockStat& b = line[col];  // integer parts of its Q16 values
-      k.s = AwbScaleBlock(b.r >> 16, b.g >> 16, b.b >> 16, pass.preset);
-      for (int c = 0; c < 3; ++c) sum[c] += static_cast<uint32_t>(k.s.rgb[c]);
-      // The division of a block in the box does not need its degree.
-      if (AwbInBox(zones, k.s.color)) {
-        k.zone = kAwbAchromaticZone;
-      } else {
-        k.degree = AwbDegree(k.s.color.c1, k.s.color.c0);
-        k.zone = AwbZoneAt(zones, k.degree);
-      }
-      const int32_t code = Divide(f, k, &t);
-      if (codes != nullptr) *codes++ = code;
+      run.blocks[run.n++] = Classified(line[col], pass.preset, zones);
+      if (run.n < kRunLength) continue;
+      CountRun(f, run, &codes, sum, &t);
+      last = run.blocks[kRunLength - 1].s.color;
+      lastZone = run.blocks[kRunLength - 1].zone;
+      run.n = 0;
       any = true;
     }
   }
+  if (run.n > 0) {
+    CountRun(f, run, &codes, sum, &t);
+    last = run.blocks[run.n - 1].s.color;
+    lastZone = run.blocks[run.n - 1].zone;
+    any = true;
+  }
   if (pass.sums != nullptr)
     for (int c = 0; c < 3; ++c) pass.sums[c] += sum[c];
-  if (any) AwbZoneSetLast(AwbDegree(k.s.color.c1, k.s.color.c0), k.zone);
+  if (any) AwbZoneSetLast(AwbDegree(last.c1, last.c0), lastZone);
   AddToStatus(f, t);
 }
 
 AWB_API int32_t QmAwbDivisionCalculate(const AwbColor* color, int32_t r, int32_t g, int32_t b) {
   AwbGain preset;
   QmAwbPGainGetPresetGain(&preset);
-  Block k{AwbScaleBlock(r, g, b, preset), QmAwbZoneGetNumber(), QmAwbZoneGetDegree()};
+  Block k{AwbScaleBlock(r, g, b, preset), QmAwbZoneGetNumber(), QmAwbZoneGetDegree(), 0};
   k.s.color = *color;  // the caller's triple, as given
+  k.chroma = ChromaOf(k.s.color);
   AwbDivisionFrame f;
   AwbDivisionFrameOf(&f);
   AwbClassTotals t{};
