@@ -7,19 +7,13 @@
 
 namespace q16 {
 
-// The double square root of a 32-bit value truncates to the integer root (the
-// root is correctly rounded and never within 2^-17 of the next integer); the
-// correction keeps the result exact even where that does not hold. Per block,
-// this replaces a shift loop and Newton steps with a division each.
-inline uint32_t ISqrt(uint32_t u) {
-  uint32_t r = static_cast<uint32_t>(sqrt(static_cast<double>(u)));
-  if (static_cast<uint64_t>(r) * r > u) {
-    --r;
-  } else if (static_cast<uint64_t>(r + 1) * (r + 1) <= u) {
-    ++r;
-  }
-  return r;
-}
+// The integer root is the truncated double square root: for u below 2^32 whose
+// root is not an integer k, sqrt(u) <= sqrt(k^2 - 1) lies at least 2^-17 below
+// k, far more than the correctly rounded square root can move it, so it never
+// truncates up to k. The equivalence tests hold it to the integer method for
+// every 32-bit input. Per block, this replaces a shift loop and Newton steps
+// with a division each.
+inline uint32_t ISqrt(uint32_t u) { return static_cast<uint32_t>(sqrt(static_cast<double>(u))); }
 
 }  // namespace q16
 
