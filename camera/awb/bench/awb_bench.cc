@@ -1,5 +1,5 @@
 // One live-view frame as the camera stack runs it (AE record, statistics, entry
-// point, two getters) on a 64 x 48 grid, with the full and the quarter scan.
+// point, two getters) on a 64 x 48 and on a 16 x 16 grid, with the full and the quarter scan.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,7 +10,8 @@
 
 namespace {
 
-// The largest statistics grid of this camera; the flash path's grid is 16 x 16.
+// A large statistics grid, beside the 16 x 16 grid the flash path and its block
+// codes assume (the frame size the per-frame budget is set for).
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
