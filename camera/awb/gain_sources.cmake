@@ -14,6 +14,7 @@ set(AWB_GAIN_SOURCES
   awb_flash_weight.cc
   awb_gain_limit.cc
   awb_gain_limit_geometry.cc
+  awb_gain_limit_shape.cc
   awb_green_limit.cc
   awb_group_gain.cc
   awb_group_init.cc
