@@ -9,14 +9,10 @@ namespace {
 // coefficients than that replace the oldest shape.
 constexpr int kSlots = 10;
 
-struct Slot {
-  bool used;
-  int32_t c;
-  AwbLimitShape shape;
-};
-
-Slot gSlots[kSlots];
-int gNext;
+int32_t gCoefficient[kSlots];
+AwbLimitShape gShape[kSlots];
+int gCount;  // slots filled since the last initialisation
+int gNext;   // the slot the next new coefficient takes
 
 int32_t Blend(int32_t p, int32_t q, int32_t c) {
   return q16::WrapAdd(q16::Mul(p, q16::WrapSub(q16::kOne, c)), q16::Mul(q, c));
@@ -43,17 +39,17 @@ void Build(int32_t c, AwbLimitShape* s) {
 }  // namespace
 
 const AwbLimitShape& AwbLimitShapeFor(int32_t c) {
-  for (const Slot& s : gSlots)
-    if (s.used && s.c == c) return s.shape;
-  Slot& s = gSlots[gNext];
-  gNext = (gNext + 1) % kSlots;
-  s.used = true;
-  s.c = c;
-  Build(c, &s.shape);
-  return s.shape;
+  for (int i = 0; i < gCount; ++i)
+    if (gCoefficient[i] == c) return gShape[i];
+  const int i = gNext;
+  gNext = i + 1 == kSlots ? 0 : i + 1;
+  if (gCount < kSlots) ++gCount;
+  gCoefficient[i] = c;
+  Build(c, &gShape[i]);
+  return gShape[i];
 }
 
 void AwbLimitShapesForget() {
-  for (Slot& s : gSlots) s.used = false;
+  gCount = 0;
   gNext = 0;
 }
