@@ -18,6 +18,7 @@ set(AWB_GAIN_SOURCES
   awb_green_limit.cc
   awb_group_gain.cc
   awb_group_init.cc
+  awb_group_inputs.cc
   awb_group_limit.cc
   awb_group_mix.cc
   awb_group_variance.cc
