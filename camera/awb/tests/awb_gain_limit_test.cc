@@ -79,18 +79,21 @@ TEST_F(AwbGainLimit, MovesGainsOutsideOntoTheCrossedEdgeOnly) { ExpectHandMadeCa
 // moved, or the coefficients reversed): the gains must still be those worked
 // out for this table alone.
 TEST_F(AwbGainLimit, InitialisingAgainForgetsTheOldTablesPentagons) {
-  AwbGainLimitParam moved = limits_;
-  for (AwbPoint& v : moved.pentagonP) v = AwbPoint{v.x + kOne / 2, v.y - kOne / 4};
-  for (AwbPoint& v : moved.pentagonQ) v = AwbPoint{v.x - kOne / 4, v.y + kOne / 2};
+  AwbGainLimitParam shifted = limits_;
+  for (AwbPoint& v : shifted.pentagonP) v = AwbPoint{v.x + kOne / 2, v.y - kOne / 4};
+  for (AwbPoint& v : shifted.pentagonQ) v = AwbPoint{v.x - kOne / 4, v.y + kOne / 2};
   AwbGainLimitParam reversed = limits_;
   reversed.coefficient.points[0] = AwbPoint{0, kOne};
   reversed.coefficient.points[1] = AwbPoint{kOne, 0};
-  for (const AwbGainLimitParam* other : {&moved, &reversed}) {
+  for (const AwbGainLimitParam* other : {&shifted, &reversed}) {
     QmAwbGainLimitInitialize(other);
+    int moved = 0;
     for (const auto& c : kHandMadeCases) {
       AwbGain g = c.in;
       QmAwbGainLimitControl(&g, c.position);
+      moved += g != c.out;
     }
+    EXPECT_GT(moved, 0);  // the other table was used, not this one's shapes
     QmAwbGainLimitInitialize(&limits_);
     ExpectHandMadeCases();
   }
@@ -131,27 +134,29 @@ TEST_F(AwbGainFixture, FirstBuildCoefficientsByPosition) {
     EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(c.position), c.coefficient) << c.position;
 }
 
-TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
-  QmAwbGainLimitInitialize(&gstAwbDesignData.gainLimit);
-  // Position 8.2 and above: pentagon Q; centre (1.925, 1.45) from the truncated
-  // vertices (2.15, 1.65) and (1.7, 1.25); the ray to the right meets edge
-  // (2.15, 1.65)-(2.35, 1.07) near R = 2.219.
+// Position 8.2 and above: pentagon Q; centre (1.925, 1.45) from the truncated
+// vertices (2.15, 1.65) and (1.7, 1.25); the ray to the right meets edge
+// (2.15, 1.65)-(2.35, 1.07) near R = 2.219.
+constexpr AwbGain kFirstBuildClampedAt9{145263, kOne, 95487};
+
+AwbGain FirstBuildLimitedAt9() {
   AwbGain g{Q(4.0), kOne, Q(1.5)};
   EXPECT_EQ(QmAwbGainLimitControl(&g, Q(9.0)), 1);
-  EXPECT_EQ(g, (AwbGain{145263, kOne, 95487}));
+  return g;
+}
+
+TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
+  QmAwbGainLimitInitialize(&gstAwbDesignData.gainLimit);
+  EXPECT_EQ(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
 }
 
 TEST_F(AwbGainFixture, FirstBuildPentagonUsedUnderAnotherAdjustGainIsScaledAgain) {
   // Setting the preset gain initialises the limit again: pentagon Q, used first
   // scaled by aR = 1.2 and aB = 0.8, must then give the unscaled crossing.
   SetAdjustGain(Q(1.2), kOne, Q(0.8));
-  AwbGain scaled{Q(4.0), kOne, Q(1.5)};
-  EXPECT_EQ(QmAwbGainLimitControl(&scaled, Q(9.0)), 1);
-  EXPECT_NE(scaled, (AwbGain{145263, kOne, 95487}));
+  EXPECT_NE(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
   SetAdjustGain(kOne, kOne, kOne);
-  AwbGain g{Q(4.0), kOne, Q(1.5)};
-  EXPECT_EQ(QmAwbGainLimitControl(&g, Q(9.0)), 1);
-  EXPECT_EQ(g, (AwbGain{145263, kOne, 95487}));
+  EXPECT_EQ(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
 }
 
 TEST(AwbGainLimitLine, ThroughTwoPointsOrDegenerate) {
