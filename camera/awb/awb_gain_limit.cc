@@ -41,8 +41,10 @@ AWB_API int QmAwbGainLimitControl(AwbGain* gain, int32_t position) {
   const AwbPoint g{gain->r, gain->b};
   AwbLine ray;
   if (!QmAwbGainLimitLine(&ray, &m, &g)) return 0;
+  const AwbLimitBox rayBox = AwbLimitBoxOf(m, g);
   // The first edge crossed wins.
   for (int i = 0; i < kAwbPentagonPoints; ++i) {
+    if (!AwbLimitBoxesMeet(rayBox, s.edgeBox[i])) continue;
     const AwbPoint& a = s.vertex[(i + kAwbPentagonPoints - 1) % kAwbPentagonPoints];
     AwbPoint x;
     if (QmAwbGainLimitCross(&ray, &m, &g, &s.edge[i], &a, &s.vertex[i], &x)) {

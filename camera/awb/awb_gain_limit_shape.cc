@@ -32,8 +32,11 @@ void Build(int32_t c, AwbLimitShape* s) {
   }
   s->centre = Centre(v);
   // A degenerate edge stays as the all-zero line the line step leaves.
-  for (int i = 0; i < kAwbPentagonPoints; ++i)
-    QmAwbGainLimitLine(&s->edge[i], &v[(i + kAwbPentagonPoints - 1) % kAwbPentagonPoints], &v[i]);
+  for (int i = 0; i < kAwbPentagonPoints; ++i) {
+    const AwbPoint& a = v[(i + kAwbPentagonPoints - 1) % kAwbPentagonPoints];
+    QmAwbGainLimitLine(&s->edge[i], &a, &v[i]);
+    s->edgeBox[i] = AwbLimitBoxOf(a, v[i]);
+  }
 }
 
 }  // namespace
