@@ -59,8 +59,15 @@ constexpr LimitCase kHandMadeCases[] = {
     {-kOne, {Q(2.0), kOne, Q(2.0)}, 0, {Q(2.0), kOne, Q(2.0)}},
     // Inside: the crossing lies beyond the gain.
     {-kOne, {Q(2.2), kOne, Q(2.3)}, 0, {Q(2.2), kOne, Q(2.3)}},
+    // On the top edge: the crossing is the gain itself, where the ray's box
+    // only touches the edge's.
+    {-kOne, {Q(2.5), kOne, Q(3.0)}, 1, {Q(2.5), kOne, Q(3.0)}},
+    // On the bottom edge: the truncated reciprocal puts the crossing one unit
+    // below 1.0, outside both boxes, so the gain stays.
+    {-kOne, {Q(2.0), kOne, Q(1.0)}, 0, {Q(2.0), kOne, Q(1.0)}},
     // Coefficient 1.0: pentagon Q, centre (3.0, 2.0), top edge at (3.25, 3.0).
     {2 * kOne, {Q(3.5), kOne, Q(4.0)}, 1, {Q(3.25), kOne, Q(3.0)}},
+    {2 * kOne, {Q(3.25), kOne, Q(3.0)}, 1, {Q(3.25), kOne, Q(3.0)}},
     // Coefficient 0.5: half-way pentagon, top edge at (2.75, 3.0).
     {kOne / 2, {Q(3.0), kOne, Q(4.0)}, 1, {Q(2.75), kOne, Q(3.0)}},
 };
