@@ -1,5 +1,4 @@
 // One light-source group's gain: the gain that makes its mean colour neutral, times its base gain.
-#include "awb_exposure.h"
 #include "awb_group.h"
 #include "awb_group_state.h"
 #include "awb_records.h"
@@ -11,22 +10,17 @@ namespace {
 
 constexpr int kGreenSlot1 = 7;   // green-correction amount of group 1
 constexpr int kGreenSlot2 = 10;  // and of group 2
-constexpr int kGreenCountGroup = 7;
 
 int32_t OneMinus(int32_t v) { return q16::WrapSub(q16::kOne, v); }
 
 uint32_t Unsigned(int32_t v) { return static_cast<uint32_t>(v); }
 
 // The green-correction amount of group 1 or 2, written back into its ratio slot.
-int32_t GreenAmount(const AwbDivisionParam& d, int32_t g) {
+int32_t GreenAmount(const AwbGroupInputs& in, int32_t g) {
   if (g != 1 && g != 2) return 0;
   const int slot = g == 1 ? kGreenSlot1 : kGreenSlot2;
-  const AwbPoint byCount[2] = {{d.greenCountLow, 0}, {d.greenCountHigh, q16::kOne}};
-  const int32_t countFactor =
-      q16::LookupFix(QmAwbStatusGetGroupCount(kGreenCountGroup), byCount, 2);
-  const int32_t v = q16::Mul(
-      q16::Mul(QmAwbStatusGetNeutralRatioSum(slot), QmAwbStatsGetNeutralRatioSum_LimitPointRatio()),
-      countFactor);
+  const int32_t v = q16::Mul(q16::Mul(QmAwbStatusGetNeutralRatioSum(slot), in.greenLimit),
+                             in.greenCountFactor);
   QmAwbStatusSetNeutralRatioSum(slot, v);
   return v;
 }
@@ -102,33 +96,32 @@ int32_t GroupWeight(const AwbGroupParam& p, int32_t g, int32_t offsetBv, int32_t
 
 }  // namespace
 
-int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, int32_t reciprocalCount) {
+int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, const AwbGroupInputs& in) {
   *out = AwbGain{0, 0, 0};
   *weight = 0;
   if (group < 0 || group >= kAwbGroupCount) return 0;
   AwbGroupState& st = AwbGroupModule();
-  const int32_t green = GreenAmount(*st.division, group);
+  const int32_t green = GreenAmount(in, group);
+  const int32_t n = QmAwbStatusGetGroupCount(group);
   // The block count times the reciprocal: a plain wrapping integer product.
-  const int32_t share = q16::WrapMul(QmAwbStatusGetGroupCount(group), reciprocalCount);
+  const int32_t share = q16::WrapMul(n, in.reciprocalCount);
   if (share < st.group->smallestShare) return 1;
   ++st.validCount;
   int32_t sum[3];
   QmAwbStatusGetGroupSum(sum, group);
-  const int32_t n = QmAwbStatusGetGroupCount(group);
   if (n == 0 || sum[0] == 0 || sum[2] == 0) return 1;
   const int32_t m = q16::Wrap(Unsigned(QmAwbStatusGetNeutralRatioSum(group)) / Unsigned(n));
   AwbGain k = BaseGain(*st.group, group, m);
   if (green != 0) GreenCorrection(*st.division, q16::Wrap(Unsigned(green) / Unsigned(n)), &k);
   AwbGain gain;
   if (!NeutralizingGain(sum, n, k, &gain)) return 1;
-  const int32_t offsetBv = QmAwbExposureGetOffsetBV();
-  AwbGroupLimit(&gain, group, share, offsetBv);
-  const int32_t w = GroupWeight(*st.group, group, offsetBv, n);
+  AwbGroupLimit(&gain, group, share, in);
+  const int32_t w = GroupWeight(*st.group, group, in.offsetBv, n);
   *out = AwbGain{q16::Mul(gain.r, w), q16::Mul(gain.g, w), q16::Mul(gain.b, w)};
   *weight = w;
   return 1;
 }
 
 AWB_API int QmAwbGroupCalcGroupGain(AwbGain* out, int32_t* weight, int32_t group) {
-  return AwbGroupGain(out, weight, group, QmAwbStatusGetReciprocalBlockCount());
+  return AwbGroupGain(out, weight, group, AwbGroupInputsNow());
 }

@@ -2,7 +2,6 @@
 // limit, and for groups 7, 8 and 10 a pull toward the preset gain.
 #include "awb_gain_correction.h"
 #include "awb_group_state.h"
-#include "awb_preset_gain.h"
 #include "q16_arith.h"
 
 namespace {
@@ -15,19 +14,18 @@ int32_t Pulled(int32_t v, int32_t preset, int32_t p) {
 }
 
 void PullToPreset(AwbGain* gain, const AwbTable<kAwbGroupTableCapacity>& byShare,
-                  const AwbTable<kAwbGroupTableCapacity>& byBv, int32_t share, int32_t offsetBv,
-                  int32_t position) {
-  const int32_t p = q16::Mul(AwbGroupLookup(share, byShare), AwbGroupLookup(offsetBv, byBv));
+                  const AwbTable<kAwbGroupTableCapacity>& byBv, int32_t share,
+                  const AwbGroupInputs& in, int32_t position) {
+  const int32_t p = q16::Mul(AwbGroupLookup(share, byShare), AwbGroupLookup(in.offsetBv, byBv));
   QmAwbGainLimitControl(gain, position);
-  AwbGain preset;
-  QmAwbPGainGetPresetGain(&preset);
+  const AwbGain& preset = in.preset;
   *gain = AwbGain{Pulled(gain->r, preset.r, p), Pulled(gain->g, preset.g, p),
                   Pulled(gain->b, preset.b, p)};
 }
 
 }  // namespace
 
-void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, int32_t offsetBv) {
+void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, const AwbGroupInputs& in) {
   const AwbGroupParam& p = *AwbGroupModule().group;
   switch (group) {
     case 1:
@@ -42,13 +40,13 @@ void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, int32_t offsetBv
       QmAwbGainLimitControl(gain, p.limitPosition[LimitIndex(group)]);
       break;
     case 7:
-      PullToPreset(gain, p.pullShare7, p.pullBv7, share, offsetBv, p.limitPosition[LimitIndex(7)]);
+      PullToPreset(gain, p.pullShare7, p.pullBv7, share, in, p.limitPosition[LimitIndex(7)]);
       break;
     case 8:
-      PullToPreset(gain, p.pullShare8, p.pullBv8, share, offsetBv, p.limitPosition[LimitIndex(8)]);
+      PullToPreset(gain, p.pullShare8, p.pullBv8, share, in, p.limitPosition[LimitIndex(8)]);
       break;
     case 10:
-      PullToPreset(gain, p.pullShare10, p.pullBv10, share, offsetBv,
+      PullToPreset(gain, p.pullShare10, p.pullBv10, share, in,
                    p.limitPosition[LimitIndex(10)]);
       break;
     default:

@@ -1,6 +1,5 @@
 // The weighted mix of the group gains, pulled toward the default gain by the share of achromatic
 // blocks.
-#include "awb_exposure.h"
 #include "awb_group.h"
 #include "awb_group_state.h"
 #include "awb_preset_gain.h"
@@ -40,13 +39,13 @@ void Accumulate(AwbGain* sum, const AwbGain& g) {
 }
 
 // Every evaluated group's gain in its own candidate slot; the weighted mean of them.
-AwbGain WeightedMix(const AwbGain& fallback, int32_t reciprocal) {
+AwbGain WeightedMix(const AwbGain& fallback, const AwbGroupInputs& in) {
   AwbGain sum{0, 0, 0};
   int32_t total = 0;
   for (int i = 0; i < kEvaluated; ++i) {
     AwbGain out;
     int32_t w;
-    AwbGroupGain(&out, &w, kEvaluationOrder[i], reciprocal);
+    AwbGroupGain(&out, &w, kEvaluationOrder[i], in);
     Accumulate(&sum, out);
     total = q16::WrapAdd(total, w);
     if (w != 0) {
@@ -65,15 +64,13 @@ int32_t Blend(int32_t a, int32_t b, int32_t d) {
 
 AWB_API int QmAwbGroupGetWeightGain(void) {
   AwbGroupState& st = AwbGroupModule();
-  const int32_t offsetBv = QmAwbExposureGetOffsetBV();
-  st.defaultGain = DefaultGain(*st.group, offsetBv);
+  const AwbGroupInputs in = AwbGroupInputsNow();
+  st.defaultGain = DefaultGain(*st.group, in.offsetBv);
   QmAwbStatusCandidateInitialize();
-  // The block counts stay as they are through the mix: one reciprocal serves it all.
-  const int32_t reciprocal = QmAwbStatusGetReciprocalBlockCount();
-  const AwbGain mix = WeightedMix(st.defaultGain, reciprocal);
+  const AwbGain mix = WeightedMix(st.defaultGain, in);
   QmAwbStatusSetCandidate(&mix, kMixCandidate);
-  const int32_t achromatic = q16::WrapMul(QmAwbStatusGetBlackCarbonCount(), reciprocal);
-  const int32_t d = q16::Mul(achromatic, AwbGroupLookup(offsetBv, st.group->daylightMix));
+  const int32_t achromatic = q16::WrapMul(QmAwbStatusGetBlackCarbonCount(), in.reciprocalCount);
+  const int32_t d = q16::Mul(achromatic, AwbGroupLookup(in.offsetBv, st.group->daylightMix));
   const AwbGain& def = st.defaultGain;
   const AwbGain result{Blend(mix.r, def.r, d), Blend(mix.g, def.g, d), Blend(mix.b, def.b, d)};
   QmAwbStatusSetDaylightMixRatio(d);

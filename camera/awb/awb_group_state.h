@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "awb_design_data.h"
+#include "awb_group_inputs.h"
 #include "q16_types.h"
 
 struct AwbGroupState {
@@ -22,11 +23,11 @@ constexpr int kAwbGroupTableCapacity = 5;
 // Fixed lookup of v in one of the group block's tables, its count kept within capacity.
 int32_t AwbGroupLookup(int32_t v, const AwbTable<kAwbGroupTableCapacity>& t);
 
-// One group's weighted gain and weight, with the Q16 reciprocal of all block
-// counts already at hand (the mix computes it once for every group).
-int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, int32_t reciprocalCount);
+// One group's weighted gain and weight, with the inputs all groups share
+// already at hand (the mix gathers them once for every group).
+int AwbGroupGain(AwbGain* out, int32_t* weight, int32_t group, const AwbGroupInputs& in);
 
 // The limit, low-temperature and preset-pull treatment of one group's gain.
-void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, int32_t offsetBv);
+void AwbGroupLimit(AwbGain* gain, int32_t group, int32_t share, const AwbGroupInputs& in);
 
 #endif

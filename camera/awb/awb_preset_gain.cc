@@ -10,6 +10,9 @@ namespace {
 const AwbDesignData* gDesign;
 AwbGain gPreset;
 AwbGain gAdjust;
+// gAdjust's R and B over its G, kept beside it: every frame asks for them.
+int32_t gRatioR;
+int32_t gRatioB;
 
 bool Within(int32_t v, int32_t low, int32_t high) { return v > low && v < high; }
 
@@ -18,21 +21,27 @@ bool Acceptable(const AwbPresetParam& p, const AwbGain& a) {
          Within(a.b, p.adjustBLow, p.adjustBHigh);
 }
 
+void SetAdjust(const AwbGain& a) {
+  gAdjust = a;
+  gRatioR = q16::Div(a.r, a.g);
+  gRatioB = q16::Div(a.b, a.g);
+}
+
 }  // namespace
 
-int32_t AwbAdjustRatioR() { return q16::Div(gAdjust.r, gAdjust.g); }
-int32_t AwbAdjustRatioB() { return q16::Div(gAdjust.b, gAdjust.g); }
+int32_t AwbAdjustRatioR() { return gRatioR; }
+int32_t AwbAdjustRatioB() { return gRatioB; }
 
 AWB_API int QmAwbPGainInitialize(const AwbDesignData* design) {
   gDesign = design;
   gPreset = design->preset.baseGain;
-  gAdjust = AwbGain{q16::kOne, q16::kOne, q16::kOne};
+  SetAdjust(AwbGain{q16::kOne, q16::kOne, q16::kOne});
   return 1;
 }
 
 AWB_API int QmAwbPGainSetPresetGain(const AwbGain* base, const AwbGain* adjust) {
   const int accepted = Acceptable(gDesign->preset, *adjust) ? 1 : 0;
-  gAdjust = accepted ? *adjust : AwbGain{q16::kOne, q16::kOne, q16::kOne};
+  SetAdjust(accepted ? *adjust : AwbGain{q16::kOne, q16::kOne, q16::kOne});
   QmAwbStatusSetAdjustGain(&gAdjust);
   gPreset = AwbGain{q16::Mul(base->r, gAdjust.r), q16::Mul(base->g, gAdjust.g),
                     q16::Mul(base->b, gAdjust.b)};

@@ -14,9 +14,11 @@ set(AWB_GAIN_SOURCES
   awb_flash_weight.cc
   awb_gain_limit.cc
   awb_gain_limit_geometry.cc
+  awb_gain_limit_shape.cc
   awb_green_limit.cc
   awb_group_gain.cc
   awb_group_init.cc
+  awb_group_inputs.cc
   awb_group_limit.cc
   awb_group_mix.cc
   awb_group_variance.cc

@@ -39,34 +39,70 @@ class AwbGainLimit : public AwbGainFixture {
   AwbGainLimitParam limits_;
 };
 
+struct LimitCase {
+  int32_t position;
+  AwbGain in;
+  int clamped;
+  AwbGain out;
+};
+
 // Expected crossings worked out from the pentagon: the centre is (2.0, 2.0) for P;
 // the long-division reciprocal truncates, so sloped edges land a few units short.
-TEST_F(AwbGainLimit, MovesGainsOutsideOntoTheCrossedEdgeOnly) {
-  const struct {
-    int32_t position;
-    AwbGain in;
-    int clamped;
-    AwbGain out;
-  } cases[] = {
-      // Right edge (3, 3)-(3.5, 1) at (3.2, 2.2).
-      {-kOne, {Q(5.0), kOne, Q(2.5)}, 1, {209700, kOne, 144169}},
-      // Lower-left edge (1, 1)-(0.5, 2) at (0.6875, 1.625), exact.
-      {-kOne, {Q(0.25), kOne, Q(1.5)}, 1, {45056, kOne, 106496}},
-      // Top edge at (2.25, 3.0); G is never touched.
-      {-kOne, {Q(2.5), 0x12345, Q(4.0)}, 1, {147456, 0x12345, 196608}},
-      // The centre itself: no ray.
-      {-kOne, {Q(2.0), kOne, Q(2.0)}, 0, {Q(2.0), kOne, Q(2.0)}},
-      // Inside: the crossing lies beyond the gain.
-      {-kOne, {Q(2.2), kOne, Q(2.3)}, 0, {Q(2.2), kOne, Q(2.3)}},
-      // Coefficient 1.0: pentagon Q, centre (3.0, 2.0), top edge at (3.25, 3.0).
-      {2 * kOne, {Q(3.5), kOne, Q(4.0)}, 1, {Q(3.25), kOne, Q(3.0)}},
-      // Coefficient 0.5: half-way pentagon, top edge at (2.75, 3.0).
-      {kOne / 2, {Q(3.0), kOne, Q(4.0)}, 1, {Q(2.75), kOne, Q(3.0)}},
-  };
-  for (const auto& c : cases) {
+constexpr LimitCase kHandMadeCases[] = {
+    // Right edge (3, 3)-(3.5, 1) at (3.2, 2.2).
+    {-kOne, {Q(5.0), kOne, Q(2.5)}, 1, {209700, kOne, 144169}},
+    // Lower-left edge (1, 1)-(0.5, 2) at (0.6875, 1.625), exact.
+    {-kOne, {Q(0.25), kOne, Q(1.5)}, 1, {45056, kOne, 106496}},
+    // Top edge at (2.25, 3.0); G is never touched.
+    {-kOne, {Q(2.5), 0x12345, Q(4.0)}, 1, {147456, 0x12345, 196608}},
+    // The centre itself: no ray.
+    {-kOne, {Q(2.0), kOne, Q(2.0)}, 0, {Q(2.0), kOne, Q(2.0)}},
+    // Inside: the crossing lies beyond the gain.
+    {-kOne, {Q(2.2), kOne, Q(2.3)}, 0, {Q(2.2), kOne, Q(2.3)}},
+    // On the top edge: the crossing is the gain itself, where the ray's box
+    // only touches the edge's.
+    {-kOne, {Q(2.5), kOne, Q(3.0)}, 1, {Q(2.5), kOne, Q(3.0)}},
+    // On the bottom edge: the truncated reciprocal puts the crossing one unit
+    // below 1.0, outside both boxes, so the gain stays.
+    {-kOne, {Q(2.0), kOne, Q(1.0)}, 0, {Q(2.0), kOne, Q(1.0)}},
+    // Coefficient 1.0: pentagon Q, centre (3.0, 2.0), top edge at (3.25, 3.0).
+    {2 * kOne, {Q(3.5), kOne, Q(4.0)}, 1, {Q(3.25), kOne, Q(3.0)}},
+    {2 * kOne, {Q(3.25), kOne, Q(3.0)}, 1, {Q(3.25), kOne, Q(3.0)}},
+    // Coefficient 0.5: half-way pentagon, top edge at (2.75, 3.0).
+    {kOne / 2, {Q(3.0), kOne, Q(4.0)}, 1, {Q(2.75), kOne, Q(3.0)}},
+};
+
+void ExpectHandMadeCases() {
+  for (const auto& c : kHandMadeCases) {
     AwbGain g = c.in;
     EXPECT_EQ(QmAwbGainLimitControl(&g, c.position), c.clamped) << c.in;
     EXPECT_EQ(g, c.out) << c.in;
+  }
+}
+
+TEST_F(AwbGainLimit, MovesGainsOutsideOntoTheCrossedEdgeOnly) { ExpectHandMadeCases(); }
+
+// Every coefficient of the cases was last used with another table (its pentagon
+// moved, or the coefficients reversed): the gains must still be those worked
+// out for this table alone.
+TEST_F(AwbGainLimit, InitialisingAgainForgetsTheOldTablesPentagons) {
+  AwbGainLimitParam shifted = limits_;
+  for (AwbPoint& v : shifted.pentagonP) v = AwbPoint{v.x + kOne / 2, v.y - kOne / 4};
+  for (AwbPoint& v : shifted.pentagonQ) v = AwbPoint{v.x - kOne / 4, v.y + kOne / 2};
+  AwbGainLimitParam reversed = limits_;
+  reversed.coefficient.points[0] = AwbPoint{0, kOne};
+  reversed.coefficient.points[1] = AwbPoint{kOne, 0};
+  for (const AwbGainLimitParam* other : {&shifted, &reversed}) {
+    QmAwbGainLimitInitialize(other);
+    int moved = 0;
+    for (const auto& c : kHandMadeCases) {
+      AwbGain g = c.in;
+      QmAwbGainLimitControl(&g, c.position);
+      moved += g != c.out;
+    }
+    EXPECT_GT(moved, 0);  // the other table was used, not this one's shapes
+    QmAwbGainLimitInitialize(&limits_);
+    ExpectHandMadeCases();
   }
 }
 
@@ -105,14 +141,29 @@ TEST_F(AwbGainFixture, FirstBuildCoefficientsByPosition) {
     EXPECT_EQ(QmAwbGainLimitCalcLineCoeff(c.position), c.coefficient) << c.position;
 }
 
-TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
-  QmAwbGainLimitInitialize(&gstAwbDesignData.gainLimit);
-  // Position 8.2 and above: pentagon Q; centre (1.925, 1.45) from the truncated
-  // vertices (2.15, 1.65) and (1.7, 1.25); the ray to the right meets edge
-  // (2.15, 1.65)-(2.35, 1.07) near R = 2.219.
+// Position 8.2 and above: pentagon Q; centre (1.925, 1.45) from the truncated
+// vertices (2.15, 1.65) and (1.7, 1.25); the ray to the right meets edge
+// (2.15, 1.65)-(2.35, 1.07) near R = 2.219.
+constexpr AwbGain kFirstBuildClampedAt9{145263, kOne, 95487};
+
+AwbGain FirstBuildLimitedAt9() {
   AwbGain g{Q(4.0), kOne, Q(1.5)};
   EXPECT_EQ(QmAwbGainLimitControl(&g, Q(9.0)), 1);
-  EXPECT_EQ(g, (AwbGain{145263, kOne, 95487}));
+  return g;
+}
+
+TEST_F(AwbGainLimit, FirstBuildGainOutsideIsClampedToPentagonQ) {
+  QmAwbGainLimitInitialize(&gstAwbDesignData.gainLimit);
+  EXPECT_EQ(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
+}
+
+TEST_F(AwbGainFixture, FirstBuildPentagonUsedUnderAnotherAdjustGainIsScaledAgain) {
+  // Setting the preset gain initialises the limit again: pentagon Q, used first
+  // scaled by aR = 1.2 and aB = 0.8, must then give the unscaled crossing.
+  SetAdjustGain(Q(1.2), kOne, Q(0.8));
+  EXPECT_NE(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
+  SetAdjustGain(kOne, kOne, kOne);
+  EXPECT_EQ(FirstBuildLimitedAt9(), kFirstBuildClampedAt9);
 }
 
 TEST(AwbGainLimitLine, ThroughTwoPointsOrDegenerate) {
