@@ -210,24 +210,21 @@ __attribute__((flatten)) void AwbDivideBlocks(const AwbScanPass& pass) {
   AwbColor last{};
   int32_t lastZone = 0;
   bool any = false;
+  const auto count = [&]() {
+    CountRun(f, run, &codes, sum, &t);
+    last = run.blocks[run.n - 1].s.color;
+    lastZone = run.blocks[run.n - 1].zone;
+    run.n = 0;
+    any = true;
+  };
   for (uint32_t row = pass.firstRow; row <= pass.lastRow; row += pass.step) {
     const AwbBlockStat* line = pass.blocks + row * pass.stride;
     for (uint32_t col = pass.firstColumn; col <= pass.lastColumn; col += pass.step) {
       run.blocks[run.n++] = Classified(line[col], pass.preset, zones);
-      if (run.n < kRunLength) continue;
-      CountRun(f, run, &codes, sum, &t);
-      last = run.blocks[kRunLength - 1].s.color;
-      lastZone = run.blocks[kRunLength - 1].zone;
-      run.n = 0;
-      any = true;
+      if (run.n == kRunLength) count();
     }
   }
-  if (run.n > 0) {
-    CountRun(f, run, &codes, sum, &t);
-    last = run.blocks[run.n - 1].s.color;
-    lastZone = run.blocks[run.n - 1].zone;
-    any = true;
-  }
+  if (run.n > 0) count();
   if (pass.sums != nullptr)
     for (int c = 0; c < 3; ++c) pass.sums[c] += sum[c];
   if (any) AwbZoneSetLast(AwbDegree(last.c1, last.c0), lastZone);
