@@ -62,6 +62,7 @@ AWB_API int VTX_CalculateAWBGainWithWeight(int32_t ambientWeight, int32_t flashW
   (void)ambientWeight;  // the colour depends on the BV distance itself
   (void)flashWeight;
   const AwbFlashState& st = AwbFlash();
+  if (!AwbFlashHasInputs(st)) return 0;
   const AwbAeInfo& pf = *st.preFlashAe;
   const int32_t nbv = st.noFlashBv;
   if (PassThrough(pf, nbv)) {

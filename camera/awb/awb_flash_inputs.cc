@@ -19,6 +19,10 @@ int AwbFlashGridBlocks() {
   return n > kAwbFlashBlocks ? kAwbFlashBlocks : static_cast<int>(n);
 }
 
+bool AwbFlashHasInputs(const AwbFlashState& st) {
+  return st.preFlashAe != nullptr && st.design != nullptr;
+}
+
 AWB_API int VTX_FlashAWBInitialize(int32_t width, int32_t height, const AwbStatistics* statistics,
                                    const AwbFlashDesignData* design) {
   gFlash.width = static_cast<int16_t>(width);

@@ -33,6 +33,7 @@ void FlashMatrix(const AwbFlashState& st, int32_t* m) {
 
 AWB_API int VTX_CalculateFlashCCMWithWeight(int32_t ambientWeight, int32_t flashWeight) {
   AwbFlashState& st = AwbFlash();
+  if (!AwbFlashHasInputs(st)) return 0;
   int32_t m[q16::kMatrixSize];
   FlashMatrix(st, m);
   q16::MatrixAddWeighted(st.flashMatrix, st.noFlashMatrix, m, ambientWeight, flashWeight);

@@ -45,6 +45,10 @@ constexpr int kAeWord10 = 10;
 constexpr int kAeWord11 = 11;
 constexpr int kAeWord12 = 12;
 
+// Whether the weight, colour and matrix steps have what they read: the
+// pre-flash exposure record and the flash table.
+bool AwbFlashHasInputs(const AwbFlashState& st);
+
 // Blocks of the no-flash grid that fit the kept copy.
 int AwbFlashGridBlocks();
 

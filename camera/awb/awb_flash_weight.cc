@@ -11,6 +11,7 @@ int32_t AwbFlashBvDistance(int32_t a, int32_t b) {
 
 AWB_API int VTX_GetWeightForAWBGainCalculation(int32_t* ambientWeight, int32_t* flashWeight) {
   const AwbFlashState& f = AwbFlash();
+  if (!AwbFlashHasInputs(f)) return 0;
   const int32_t d = AwbFlashBvDistance(f.noFlashBv, f.preFlashAe->words[kAeBv]);
   const int32_t p = VTX_Fix_Power2(d);
   const int32_t scaled = q16::Mul(q16::WrapSub(p, q16::kOne), f.design->weightFactor);

@@ -53,6 +53,10 @@ AWB_API int QmAwbCreate(void* workMemory, uint32_t size, const AwbGain* adjustGa
   QmAwbInitialize(&gstAwbDesignData, kAwbDesignDataSize, 0, 0, &base, adjustGain);
   VTX_FlashAWBInitialize(kAwbFlashSide, kAwbFlashSide, flashStatistics, &gstFlashAwbDesignData);
   QmColorTempInitialize(&gstColorTempTable);
+  // A new instance has no frame and no pre-flash record until they are handed
+  // over: those an earlier instance was given may be gone.
+  QmAwbStatsInitialize(nullptr, nullptr);
+  VTX_QmAwbSetAeInfo_for_PreFlash(nullptr);
   return 1;
 }
 

@@ -54,6 +54,11 @@ int RunSmoothed(const SmoothedMode& m) {
   return 1;
 }
 
+// The call order is the camera stack's duty, but a frame asked for before any
+// statistics were handed over is refused, with nothing changed, rather than
+// read through a null descriptor.
+bool HasFrame() { return AwbStatsDescriptor() != nullptr; }
+
 }  // namespace
 
 void AwbModesArmFilters() { gFlags = FilterFlags{1, 1, 1, 1}; }
@@ -66,16 +71,19 @@ void AwbModesSetFilterParams(const AwbLpfParam* liveView, const AwbLpfParam* mov
 }
 
 AWB_API int QmAwbMainLiveView(void) {
+  if (!HasFrame()) return 0;
   return RunSmoothed(SmoothedMode{&gFlags.liveViewGain, &gFlags.liveViewBv, &gFlags.movieGain,
                                   gLiveViewParam, kAwbCaptureLiveView, true});
 }
 
 AWB_API int QmAwbMainMovie(void) {
+  if (!HasFrame()) return 0;
   return RunSmoothed(SmoothedMode{&gFlags.movieGain, &gFlags.movieBv, &gFlags.liveViewGain,
                                   gMovieParam, kAwbCaptureMovie, false});
 }
 
 AWB_API int QmAwbMainCapture(void) {
+  if (!HasFrame()) return 0;
   gFlags.liveViewGain = 1;
   gFlags.movieGain = 1;
   QmAwbStatusSetCapture(kAwbCaptureStill);
@@ -88,7 +96,10 @@ AWB_API int QmAwbMainManual(void) {
   return QmAwbManualWB();
 }
 
-AWB_API int QmAwbMainCustom(void) { return QmAwbStatsCalculateCustom(); }
+AWB_API int QmAwbMainCustom(void) {
+  if (!HasFrame()) return 0;
+  return QmAwbStatsCalculateCustom();
+}
 
 AWB_API int QmAwbMainOrderColerTemp(void) { return 0; }
 
