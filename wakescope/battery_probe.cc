@@ -1,5 +1,6 @@
 #include "bounded_read.h"
 #include "event_log.h"
+#include "probe_records.h"
 #include "probes.h"
 #include "wakescope_log.h"
 
@@ -13,8 +14,12 @@ int readBattery() {
     ALOGI("batt read fail %s", kBatteryPath);
     return -1;
   }
+  return recordBattery(battery_fd);
+}
+
+int recordBattery(int fd) {
   char text[32];
-  readAndRewind(battery_fd, text, sizeof(text));
+  readAndRewind(fd, text, sizeof(text));
   writeRecord(REC_BATTERY, text);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "bounded_read.h"
 #include "event_log.h"
+#include "probe_records.h"
 #include "probes.h"
 #include "wakescope_log.h"
 
@@ -20,10 +21,14 @@ int readPossibleCpu() {
     ALOGI("possiblecpu read fail");
     return -1;
   }
-  char text[32];
-  const size_t n = readTerminated(fd, text, sizeof(text));
+  const int result = recordPossibleCpu(fd);
   close(fd);
-  if (n == 0) {
+  return result;
+}
+
+int recordPossibleCpu(int fd) {
+  char text[32];
+  if (readTerminated(fd, text, sizeof(text)) == 0) {
     ALOGI("possiblecpu read null");
     return -1;
   }
@@ -37,10 +42,14 @@ int readCpuStat() {
   if (!cpu_possible_logged) readPossibleCpu();
   FILE* f = fopen(kCpuStatPath, "re");
   if (f == nullptr) return 0;
-  char* line = nullptr;
-  size_t cap = 0;
-  if (getline(&line, &cap, f) > 0) writeRecord(REC_CPU_STAT, line);
-  free(line);
+  recordCpuStat(f);
   fclose(f);
   return 0;
+}
+
+void recordCpuStat(FILE* stat) {
+  char* line = nullptr;
+  size_t cap = 0;
+  if (getline(&line, &cap, stat) > 0) writeRecord(REC_CPU_STAT, line);
+  free(line);
 }

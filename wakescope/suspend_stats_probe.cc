@@ -3,6 +3,7 @@
 
 #include "bounded_read.h"
 #include "event_log.h"
+#include "probe_records.h"
 #include "probes.h"
 #include "wakescope_log.h"
 
@@ -43,8 +44,12 @@ int readSuspendStats() {
     ALOGI("!@ open fail %s", kSuspendStatsPath);
     return -1;
   }
+  return recordSuspendStats(suspend_stats_fd);
+}
+
+int recordSuspendStats(int fd) {
   char text[512];
-  readAndRewind(suspend_stats_fd, text, sizeof(text));
+  readAndRewind(fd, text, sizeof(text));
   const size_t first_line_len = strcspn(text, "\n");
   SuspendFailure failure = {"(null)", "(null)", "(null)"};
   char* save = nullptr;

@@ -5,6 +5,7 @@
 
 #include "bounded_read.h"
 #include "event_log.h"
+#include "probe_records.h"
 #include "probes.h"
 #include "wakescope_log.h"
 
@@ -18,10 +19,14 @@ int readWakelocks() {
     ALOGI("open wakelock node fail %s %s", kWakelockPath, strerror(errno));
     return -1;
   }
-  char text[256];  // at most 255 characters of the list are recorded
-  const size_t n = readTerminated(fd, text, sizeof(text));
+  const int result = recordWakelocks(fd);
   close(fd);
-  if (n == 0) return -1;
+  return result;
+}
+
+int recordWakelocks(int fd) {
+  char text[256];  // at most 255 characters of the list are recorded
+  if (readTerminated(fd, text, sizeof(text)) == 0) return -1;
   writeRecord(REC_WAKELOCKS, text);
   return 1;
 }

@@ -3,6 +3,8 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include <cmath>
+
 namespace wakescope_plot {
 namespace {
 
@@ -27,7 +29,10 @@ bool ParseRecordHead(const std::string& line, size_t from, double* stamp, int* c
   const size_t code_digits = j;
   while (j < line.size() && isdigit(static_cast<unsigned char>(line[j])) && j - code_digits < 9) ++j;
   if (j == code_digits || line.compare(j, 2, ", ") != 0) return false;
-  *stamp = strtod(line.substr(digits, stamp_end - digits).c_str(), nullptr);
+  // More digits than a double holds are no stamp the writer made.
+  const double value = strtod(line.substr(digits, stamp_end - digits).c_str(), nullptr);
+  if (!std::isfinite(value)) return false;
+  *stamp = value;
   *code = atoi(line.substr(code_start, j - code_start).c_str());
   *text_start = j + 2;
   return true;

@@ -15,6 +15,7 @@ constexpr double kLaneHeight = 28;
 constexpr double kWakelockLaneHeight = 90;
 constexpr double kBatteryLaneHeight = 60;
 constexpr double kControlLaneHeight = 40;
+constexpr int kMaxAxisTicks = 10;  // a span holds at most about 8 steps
 
 const char* const kLaneNames[] = {"screen off", "suspended", "wakelocks", "battery %", "input / idle",
                                   "control"};
@@ -64,7 +65,10 @@ double DrawAxis(std::string* out, const Panel& p, double y) {
   *out += "<line x1='" + Fmt("%.1f", kLeft) + "' x2='" + Fmt("%.1f", kWidth - kRight) + "' y1='" + Fmt("%.1f", y) +
           "' y2='" + Fmt("%.1f", y) + "' stroke='black'/>\n";
   const double step = NiceStep(p.to - p.from);
-  for (double t = ceil(p.from / step) * step; t <= p.to + 1e-9; t += step) {
+  const double start = ceil(p.from / step) * step;
+  // Counted, not summed: far from zero a step can be lost in the rounding.
+  for (int k = 0; k <= kMaxAxisTicks && start + k * step <= p.to + 1e-9; ++k) {
+    const double t = start + k * step;
     Tick(out, p.X(t), y, 5, "black", Fmt("%.3f s", t));
     Text(out, p.X(t), y + 17, Fmt(step < 1 ? "%.1f" : "%.0f", t), "font-size='10' text-anchor='middle'");
   }

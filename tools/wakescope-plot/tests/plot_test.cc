@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +133,60 @@ TEST(SvgTimeline, TextFromTheLogCannotBreakThePicture) {
   EXPECT_EQ(svg.find("<script>"), std::string::npos);
   EXPECT_NE(svg.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
   EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0);
+}
+
+// Draws in a child process, so that a picture that never finishes fails the
+// test after `ms` instead of stalling it; false then.
+bool RenderWithin(const Timeline& t, int ms, std::string* svg) {
+  int out[2];
+  if (pipe(out) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string picture = RenderSvg({t});
+    for (size_t done = 0; done < picture.size();) {
+      const ssize_t n = write(out[1], picture.data() + done, picture.size() - done);
+      if (n <= 0) _exit(1);
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(out[1]);
+  bool finished = false;
+  pollfd p{out[0], POLLIN, 0};
+  while (poll(&p, 1, ms) == 1) {
+    char chunk[4096];
+    const ssize_t n = read(out[0], chunk, sizeof(chunk));
+    if (n <= 0) {
+      finished = n == 0;
+      break;
+    }
+    svg->append(chunk, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return finished;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Stamps no daemon writes, in a file handed to the tool: the axis keeps its
+// few ticks, even where adding a step no longer changes a number that large.
+TEST(SvgTimeline, HugeStampsStillGiveAFewAxisTicks) {
+  for (const std::string& stamp : {std::string("50000000000000000000000000000000000000.000"),
+                                  std::string(320, '9') + ".000"}) {
+    SCOPED_TRACE(stamp.substr(0, 12));
+    const Timeline t = BuildTimeline(ParseEventLog("log", "d\n" + stamp + ", 104, 2\n"));
+    std::string svg;
+    ASSERT_TRUE(RenderWithin(t, 5000, &svg));
+    EXPECT_LE(Count(svg, "stroke='black' stroke-width='2'"), 20u);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+  }
 }
 
 }  // namespace
