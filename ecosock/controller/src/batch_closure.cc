@@ -1,11 +1,9 @@
 // The flush: one 400 to every agent that asked for a batch close.
-#include <errno.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <vector>
 
-#include "controller_log.h"
+#include "agent_delivery.h"
 #include "ecosock/protocol.h"
 #include "handlers.h"
 #include "session_queue.h"
@@ -22,10 +20,8 @@ int ecosock_multicast_BatchClosure() {
   std::vector<int> recipients(queue->pendingBatchSet.begin(), queue->pendingBatchSet.end());
   queue->pendingBatchSet.clear();
   for (int appId : recipients) {
-    if (write(appId, message, static_cast<size_t>(length)) < 0 && errno == EPIPE) {
-      GC_LOG("Write failed");
-      closeAgentLocked(queue, appId);
-    }
+    queueForAgentLocked(queue, appId, message, static_cast<size_t>(length));
+    sendToAgentLocked(queue, appId);
   }
   queue->lastFlushTime = static_cast<int>(time(nullptr));
   return 0;
