@@ -13,10 +13,12 @@ namespace ecosockd {
 int ecosock_multicast_BatchClosure() {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return 0;
+  GlobalLockHold hold;
+  // Every query with a connection flushes; most find nobody pending.
+  if (queue->pendingBatchSet.empty()) return 0;
   char message[ecosock::kMessageSize] = {};
   int length = ecosock::formatBatchClosure(message, sizeof message);
-  GlobalLockHold hold;
-  if (length <= 0 || queue->pendingBatchSet.empty()) return 0;
+  if (length <= 0) return 0;
   std::vector<int> recipients(queue->pendingBatchSet.begin(), queue->pendingBatchSet.end());
   queue->pendingBatchSet.clear();
   for (int appId : recipients) {
