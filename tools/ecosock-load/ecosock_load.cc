@@ -1,7 +1,7 @@
 // ecosock-load: N agents each asking ecosockd for a timeout as fast as the
 // answers come back; prints answered queries per second and the p50/p99/max
 // round-trip time.
-//   ecosock-load [--daemon PATH]... [--reference] [--flood] [seconds] [clients...]
+//   ecosock-load [--daemon PATH]... [--reference] [--depth N] [--flood] [seconds] [clients...]
 // Defaults: 3 s; 1 16 256 clients. Without --daemon it measures the ecosockd
 // running at the usual socket path. Each --daemon starts that binary for each
 // row and stops it after, the builds taking turns row by row, so that several
@@ -9,8 +9,9 @@
 // gives). --reference adds a row per count for a one-thread poll server in
 // this process that echoes each read with one write: the ceiling this machine
 // sets for any one-thread controller that wakes each waiting agent with its
-// own write. --flood adds one agent that sends queries without ever reading,
-// connecting again each time the daemon closes it.
+// own write. --depth N keeps N queries of each client outstanding (1: each
+// waits for its answer). --flood adds one agent that sends queries without
+// ever reading, connecting again each time the daemon closes it.
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +39,10 @@ struct ClientResult {
   bool failed = false;
 };
 
-static void runClient(int index, const std::atomic<bool>* stop, ClientResult* result) {
+// Each client keeps `depth` queries outstanding, each sent with its own
+// write as an agent sends its messages, and sends the next as each answer
+// comes back.
+static void runClient(int index, int depth, const std::atomic<bool>* stop, ClientResult* result) {
   AgentConnection agent;
   if (!connectAgent(&agent)) {
     result->failed = true;
@@ -45,15 +50,24 @@ static void runClient(int index, const std::atomic<bool>* stop, ClientResult* re
   }
   const std::string query = "100 " + std::to_string(index + 1) + " 10.0." +
                             std::to_string(index % 250) + ".1 443 0\r\n";
+  std::deque<Clock::time_point> outstanding;
   std::string answer;
   while (!stop->load(std::memory_order_relaxed)) {
-    Clock::time_point sent = Clock::now();
-    if (!sendAll(&agent, query) || !readLine(&agent, &answer, 5000)) {
+    while (static_cast<int>(outstanding.size()) < depth) {
+      outstanding.push_back(Clock::now());
+      if (!sendAll(&agent, query)) {
+        result->failed = true;
+        closeAgent(&agent);
+        return;
+      }
+    }
+    if (!readLine(&agent, &answer, 5000)) {
       result->failed = true;
       break;
     }
     result->roundTripsUs.push_back(
-        std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+        std::chrono::duration<double, std::micro>(Clock::now() - outstanding.front()).count());
+    outstanding.pop_front();
   }
   closeAgent(&agent);
 }
@@ -89,7 +103,14 @@ static double percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
-static int measure(const char* label, int clients, double seconds, bool flood) {
+struct LoadShape {
+  double seconds = 3.0;
+  int depth = 1;
+  bool flood = false;
+};
+
+static int measure(const char* label, int clients, const LoadShape& shape) {
+  const bool flood = shape.flood;
   std::atomic<bool> stop(false);
   int reconnects = 0;
   std::thread flooder;
@@ -97,8 +118,8 @@ static int measure(const char* label, int clients, double seconds, bool flood) {
   std::vector<ClientResult> results(static_cast<size_t>(clients));
   std::vector<std::thread> threads;
   Clock::time_point start = Clock::now();
-  for (int i = 0; i < clients; ++i) threads.emplace_back(runClient, i, &stop, &results[i]);
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  for (int i = 0; i < clients; ++i) threads.emplace_back(runClient, i, shape.depth, &stop, &results[i]);
+  std::this_thread::sleep_for(std::chrono::duration<double>(shape.seconds));
   stop = true;
   for (std::thread& t : threads) t.join();
   if (flooder.joinable()) flooder.join();
@@ -110,9 +131,9 @@ static int measure(const char* label, int clients, double seconds, bool flood) {
     failed += r.failed;
   }
   std::sort(all.begin(), all.end());
-  printf("%-10s clients %4d: %9.0f answers/s, p50 %8.1f us, p99 %8.1f us, max %9.1f us "
+  printf("%-10s clients %4d x%d: %9.0f answers/s, p50 %8.1f us, p99 %8.1f us, max %9.1f us "
          "(%zu answers, %d failed",
-         label, clients, static_cast<double>(all.size()) / elapsed, percentile(all, 0.50),
+         label, clients, shape.depth, static_cast<double>(all.size()) / elapsed, percentile(all, 0.50),
          percentile(all, 0.99), all.empty() ? 0.0 : all.back(), all.size(), failed);
   if (flood) printf(", flooder given up %d times", reconnects);
   printf(")\n");
@@ -122,7 +143,7 @@ static int measure(const char* label, int clients, double seconds, bool flood) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> daemons;
-  bool flood = false;
+  LoadShape shape;
   bool reference = false;
   std::vector<const char*> rest;
   for (int i = 1; i < argc; ++i) {
@@ -131,13 +152,14 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[i], "--reference") == 0) {
       reference = true;
     } else if (strcmp(argv[i], "--flood") == 0) {
-      flood = true;
+      shape.flood = true;
+    } else if (strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {
+      shape.depth = std::max(1, atoi(argv[++i]));
     } else {
       rest.push_back(argv[i]);
     }
   }
-  double seconds = !rest.empty() ? atof(rest[0]) : 3.0;
-  if (seconds <= 0) seconds = 3.0;
+  if (!rest.empty() && atof(rest[0]) > 0) shape.seconds = atof(rest[0]);
   std::vector<int> counts;
   for (size_t i = 1; i < rest.size(); ++i) counts.push_back(std::max(1, atoi(rest[i])));
   if (counts.empty()) counts = {1, 16, 256};
@@ -145,11 +167,14 @@ int main(int argc, char** argv) {
   for (size_t d = 0; d < daemons.size(); ++d) printf("daemon %zu: %s\n", d, daemons[d].c_str());
   int status = 0;
   for (int clients : counts) {
-    if (daemons.empty() && !reference) status |= measure("running", clients, seconds, flood);
+    if (daemons.empty() && !reference) status |= measure("running", clients, shape);
     if (reference) {
       std::atomic<bool> stop(false);
       if (startReferenceServer(&stop)) {
-        status |= measure("reference", clients, seconds, false);
+        // Its blocking writes would wait for good on an agent that never reads.
+        LoadShape plain = shape;
+        plain.flood = false;
+        status |= measure("reference", clients, plain);
       } else {
         printf("reference  could not bind\n");
         status = 1;
@@ -165,7 +190,7 @@ int main(int argc, char** argv) {
         status = 1;
         continue;
       }
-      status |= measure(label.c_str(), clients, seconds, flood);
+      status |= measure(label.c_str(), clients, shape);
       stopDaemon(pid);
     }
   }
