@@ -162,9 +162,9 @@ static void takeSignal(int signal, const siginfo_t& info, WorkerPass* pass) {
     enableRealTimeSignal(info.si_fd, currentThreadId(), SIG_DATA);
     listAgent(pass, info.si_fd, kServeRead | kServeToEnd | kServeAdopted);
   } else if (signal == SIG_DATA && info.si_fd != 0) {
-    // A data signal of a socket already closed is left over; dropped when
-    // the pass finds it closed.
-    listAgent(pass, info.si_fd, dataSignalNeeds(info));
+    // A data signal of a socket already closed is left over (and one sent
+    // from outside may name any number): only open agents are listed.
+    if (isAgentOpen(info.si_fd)) listAgent(pass, info.si_fd, dataSignalNeeds(info));
   } else if (signal == SIGIO || signal == SIG_DATA) {
     pass->everyAgent = true;
   }
