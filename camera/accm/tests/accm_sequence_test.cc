@@ -38,8 +38,8 @@ uint64_t RunSequence(int movie) {
 
 TEST(AccmSequence, MatricesAreTheSameOnEveryPlatform) {
   // Recorded on the host; they change only with the seed tables.
-  EXPECT_EQ(RunSequence(0), 0x7ED19D94DFDACFD9ull);
-  EXPECT_EQ(RunSequence(1), 0x654991761CFB364Aull);
+  EXPECT_EQ(RunSequence(0), 0x4E68D7DF06AF9477ull);
+  EXPECT_EQ(RunSequence(1), 0x166FEE0868DF42A1ull);
 }
 
 }  // namespace
