@@ -50,6 +50,7 @@ import sys
 import awb_design as design
 import awb_rules
 import ccm
+from fixed_point import q16
 import model_lights
 import sensor
 import wavelength_data as spectra
@@ -65,7 +66,7 @@ GREY_LEVELS = (128, 256, 512)
 LOW_MARGIN = 1.1        # a grey's luminance ratio over the low threshold it must clear
 # Where zone 6's middle map sends the levels of offset BV 4.5 and up to group 9
 # and its dark map them to group 0, the shares of the two balance at BV 5.0.
-ZONE6_SWITCH = (int(5.5 * 65536) - 1, int(5.5 * 65536))
+ZONE6_SWITCH = (q16(5.5) - 1, q16(5.5))
 BV_3_2, BV_5_2 = 209715, 340787
 UPPER_BLUE_A = [(BV_BOX[0], 8), (BV_3_2, 10), (BV_BOX[1], 10)]
 UPPER_GREEN_A = [(BV_BOX[0], 2), (BV_5_2, 5), (BV_BOX[1], 6)]
@@ -204,10 +205,6 @@ def table(points):
     return "{%d, {%s}}" % (len(points), ", ".join("{%d, %d}" % p for p in points))
 
 
-def q16(v):
-    return int(round(v * 65536))
-
-
 def flash_matrix(cam):
     m = ccm.optimal(cam, spectra.daylight(FLASH_KELVIN))
     out = []
@@ -250,7 +247,7 @@ def main_a():
       "// (groups 0, 3 and 7; their end points are quoted).\n")
     for g, pts in ((0, [(3, 0.01), (7, 0.17)]), (3, [(1, 0.15), (5, 0.3)]), (7, [(3, 0.01), (7, 0.17)])):
         w("constexpr AwbTable<5> kOpenWeightGroup%d = %s;\n"
-          % (g, table([(x * 65536, int(y * 65536)) for x, y in pts])))
+          % (g, table([(q16(x), q16(y)) for x, y in pts])))
     m = flash_matrix(cam)
     w("\n// Flash colour matrix, row-major Q16 (rows sum to 1.0): the modelled camera's\n"
       "// colour correction under CIE daylight %d K.\n" % FLASH_KELVIN)
@@ -357,9 +354,8 @@ def main_b():
     w("constexpr AwbTable<7> kOpenGainLimitCoefficientB = %s;\n\n" % table(COEFFICIENT_B))
     w("// Low-temperature limit slopes (types 5, 6, other): the first build's; the factors\n"
       "// 2.45, 2.45, 3.0 are quoted.\n")
-    # Truncated to Q16 as the first build's table writes them, so the raw words agree.
     w("constexpr int32_t kOpenLowTempSlopeB[3] = {%s};\n\n"
-      % ", ".join(str(int(v * 65536)) for v in LOW_TEMP_SLOPES))
+      % ", ".join(str(q16(v)) for v in LOW_TEMP_SLOPES))
     w("// Low luminance value of zones 0-9 by offset BV, by the same rules on the second\n"
       "// camera's greys (zone 0 and 9 end points are quoted).\n")
     w("constexpr AwbTable<5> kOpenLowLumB[10] = {\n")
