@@ -9,7 +9,8 @@ The bright matrix of an entry is the inverse of the camera's optimal CCM under
 that light; the dim matrix the inverse of the CCM desaturated to DIM_STRENGTH,
 a strength fitted to the one dim matrix the library's tuning quotes (still
 table, entry 2), which is then used as quoted. The movie table holds the same
-matrices desaturated further by MOVIE_STRENGTH.
+matrices desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by
+the one rule of both libraries (fixed_point.py: truncated toward zero).
 """
 
 import sys
