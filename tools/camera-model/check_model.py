@@ -158,6 +158,11 @@ def locus_inside_gain_limit():
               % (build, -worst_p))
         check(worst_q < 0, "build %s: daylight 5000-7500 K inside pentagon Q (closest %.3f)"
               % (build, -worst_q))
+        # Reported, not required: the fit holds only the reference lights to the limit.
+        lamps = ["F%d" % n for n in range(1, 13)
+                 if awb_rules.outside_by(sensor.grey_gain_under(cam, spectra.fluorescent(n)), p) > 0]
+        print("info  build %s: fluorescent lamps whose grey lies outside P: %s"
+              % (build, " ".join(lamps) or "none"))
         preset = tuple(v / 65536.0 for v in design.PRESET[build])
         check(awb_rules.outside_by(preset, q) < 0, "build %s: base preset gain inside Q" % build)
 

@@ -42,7 +42,10 @@ Second build, besides: manual lights, default B gains (its camera's greys),
 the first build's coefficient points and slopes where only one is quoted, and
 its own gain-limit pentagons: each vertex of the first build's keeps its offset
 (in R/G, B/G) from the grey of the reference light nearest it, so the limit
-encloses the same lights with the same room on the second camera.
+encloses the same lights with the same room on the second camera. The group
+base gains, weights and limit positions and the low-brightness table say how
+the rendering should depart from the grey, not what the sensor sees, so the
+first build's values stand in for the second's.
 """
 
 import sys
@@ -254,18 +257,13 @@ def main_a():
     w("constexpr int32_t kOpenFlashMatrix[9] = {%s};\n" % ", ".join(str(v) for v in m))
 
 
-def grey_gain(cam, temperature):
-    r, g, b = cam.response(spectra.natural_light(temperature), [1.0] * len(spectra.WAVELENGTHS))
-    return g / r, g / b
-
-
 def temperature_of(cam, key, target):
     """Bisection on the reference-light locus for the temperature where key(gain) = target
     (key falls as the temperature rises)."""
     lo, hi = 1500.0, 15000.0
     for _ in range(60):
         mid = 0.5 * (lo + hi)
-        if key(grey_gain(cam, mid)) > target:
+        if key(sensor.grey_gain(cam, mid)) > target:
             lo = mid
         else:
             hi = mid
@@ -278,7 +276,7 @@ def manual_b(cam_a, cam_b):
     out = [MANUAL0_LIGHT0_B]
     for gr, gb in MANUAL0_A[1:]:
         t = temperature_of(cam_a, lambda g: 1.0 / g[0] - 1.0 / g[1], 1.0 / gr - 1.0 / gb)
-        r, b = grey_gain(cam_b, t)
+        r, b = sensor.grey_gain(cam_b, t)
         out.append((q16(r), 65536, q16(b)))
     return out + [(65536, 65536, 65536)] * 5
 
@@ -288,7 +286,7 @@ def default_b(cam_b):
     out = []
     for r in DEFAULT_R_B:
         t = temperature_of(cam_b, lambda g: -g[0], -r)
-        out.append(q16(grey_gain(cam_b, t)[1]))
+        out.append(q16(sensor.grey_gain(cam_b, t)[1]))
     return out
 
 

@@ -129,10 +129,15 @@ def _cost(params, target, build):
     return err + prior
 
 
+def grey_gain_under(cam, light):
+    """(R, B) gain that makes grey under a light neutral."""
+    r, g, b = cam.response(light, [1.0] * len(spectra.WAVELENGTHS))
+    return g / r, g / b
+
+
 def grey_gain(cam, temperature):
     """(R, B) gain that makes grey under the reference light of a temperature neutral."""
-    r, g, b = cam.response(spectra.natural_light(temperature), [1.0] * len(spectra.WAVELENGTHS))
-    return g / r, g / b
+    return grey_gain_under(cam, spectra.natural_light(temperature))
 
 
 def _locus_penalty(s):
