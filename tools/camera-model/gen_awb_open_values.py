@@ -14,7 +14,7 @@ Low-luminance thresholds Lo[z] (zones 1-8; zones 0 and 9 are quoted). A block
 of zone z is dark when 128 Y / chroma lies below a threshold that moves
 linearly across the sector from Lo[z] to Lo[z + 1]; for a grey that ratio
 depends only on its colour, not on its level or the scene. The rules, for the
-grey of every light of the design's range (blackbody 2300-7500 K, CIE daylight
+grey of every light of the tuning's range (blackbody 2300-7500 K, CIE daylight
 4000-7500 K, F1-F12: model_lights.py) at the grey levels around the AE target:
 - a grey must never be divided into group 9 where a threshold could count it,
   and must count in the band the maps intend for a neutral block: the middle

@@ -1,4 +1,4 @@
-"""The lights of the design's range that the model, its rules and the simulator use.
+"""The lights of the tuning's range that the model, its rules and the simulator use.
 
 Blackbody 2300-7500 K and CIE daylight 4000-7500 K in 100 K steps, and the
 CIE fluorescent lamps F1-F12 (named with their correlated colour temperature).
