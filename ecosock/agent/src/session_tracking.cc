@@ -141,8 +141,10 @@ int nowSeconds() {
 }
 
 long long guardClockMs() {
+  // The coarse clock, a few milliseconds fine, is read from memory: it keeps
+  // the cost of a tracked transfer where it was with the wall clock alone.
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
