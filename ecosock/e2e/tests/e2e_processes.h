@@ -30,6 +30,10 @@ std::vector<Event> EventsOf(const std::string& output);
 class App {
  public:
   bool Start(const std::string& name, const std::vector<std::string>& steps, bool preload = true);
+  // As Start, with library preloaded after the agent and the environment
+  // settings ("NAME=VALUE") given.
+  bool StartWith(const std::string& name, const std::vector<std::string>& steps,
+                 const std::string& library, const std::vector<std::string>& settings);
   // The time of the first event of who whose text begins with what; 0 when
   // none came within timeoutMs.
   int64_t WaitFor(const std::string& who, const std::string& what, int timeoutMs = kWaitMs);
