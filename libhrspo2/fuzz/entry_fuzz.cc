@@ -19,6 +19,7 @@
 #include "fuzz_phone_root.h"
 #include "hrm_settings.h"
 #include "hrspo2_api.h"
+#include "measurement.h"
 
 namespace {
 
@@ -76,14 +77,23 @@ void Check(float hr, float spo2, float sq, int interval, int ready) {
 
 struct Stream {
   int calls = 0;
+  int since_reset = 0;
   double phase = 0;
 
   void Call(int ir, int red, int ble_hr, float ax, float ay, float az) {
     float hr = -99, spo2 = -99, sq = -99;
     int interval = -99, ready = -99;
+    // The ten settling calls after a reset and every call of the test mode
+    // return nothing at all.
+    const bool silent = since_reset < 10 || curr_mode == 1;
     hrspo2_alg(ir, red, ble_hr, &hr, &spo2, &sq, &interval, &ready, ax, ay, az);
+    if (silent && (hr != 0 || spo2 != 0 || sq != 0 || interval != 0 || ready != 0)) {
+      Broken(since_reset < 10 ? "a result while settling" : "a result in the test mode", hr, spo2,
+             sq, interval, ready);
+    }
     Check(hr, spo2, sq, interval, ready);
     ++calls;
+    ++since_reset;
   }
 
   void RawSample(Input* in) {
@@ -121,12 +131,13 @@ struct Stream {
   }
 };
 
-void Reset(Input* in) {
+void Reset(Input* in, Stream* stream) {
   WriteDriverFile("led_current", RegisterText(in));
   WriteDriverFile("led_current2", RegisterText(in));
   WriteDriverFile("led_current1", RegisterText(in));
   // The CSV log is a file per second under /data/HRM; it is kept rare.
   reset_state(in->Byte() == 0x4C);
+  stream->since_reset = 0;
 }
 
 }  // namespace
@@ -141,15 +152,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
   WriteDriverFile("eol_test", "0");
   WriteDriverFile("hr_range", "0");
-  Reset(&in);
+  // A register pattern a reset does not know keeps the part type and the
+  // currents of the reset before: every input starts from the same ones.
+  WriteDriverFile("led_current", "85");
+  reset_state(0);
   Stream stream;
+  Reset(&in, &stream);
   while (in.size > 0 && stream.calls < kMaxCalls) {
     switch (in.Byte() % 8) {
       case 0: stream.RawSample(&in); break;
       case 1: stream.PulseRun(&in); break;
       case 2: WriteDriverFile("eol_test", RegisterText(&in)); break;
       case 3: WriteDriverFile("hr_range", RegisterText(&in)); break;
-      case 4: Reset(&in); break;
+      case 4: Reset(&in, &stream); break;
       case 5: init_test_var(); break;
       case 6: close_state(); break;
       default: {
