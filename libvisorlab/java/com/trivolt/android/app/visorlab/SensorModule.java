@@ -1,8 +1,10 @@
 package com.trivolt.android.app.visorlab;
 
 import java.util.Arrays;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicLong;
 import java.util.function.Consumer;
 
@@ -36,6 +38,10 @@ public final class SensorModule {
     private static volatile Consumer<String> printer;
     private static volatile boolean countOnly;
     private static volatile String failing;
+    private static volatile String reactingIn;
+    private static volatile String reaction;
+    private static final AtomicInteger reactionsLeft = new AtomicInteger();
+    private static volatile CountDownLatch reactionGate;
 
     /** Every callback line goes to printer instead of the queue. */
     public static void printTo(Consumer<String> p) { printer = p; }
@@ -47,6 +53,51 @@ public final class SensorModule {
 
     /** The callback of that name throws after it has been recorded (null: none). */
     public static void failIn(String name) { failing = name; }
+
+    /**
+     * The next times calls of the callback named make the lifecycle call
+     * action ("nativeInit", "nativeDestroy", "nativeInitMouse" or
+     * "nativeDestroyMouse") right after recording themselves, as an
+     * application's callbacks may; each then records the line "action
+     * result" ("nativeInit 1", "nativeDestroy done"). Held reactions first
+     * wait for releaseReactions() (at most ten seconds). times 0: none.
+     */
+    public static void reactIn(String name, String action, int times, boolean held) {
+        reactionGate = held ? new CountDownLatch(1) : null;
+        reaction = action;
+        reactionsLeft.set(times);
+        reactingIn = name;
+    }
+
+    public static void releaseReactions() {
+        CountDownLatch gate = reactionGate;
+        if (gate != null) gate.countDown();
+    }
+
+    private static void react(String name) {
+        if (!name.equals(reactingIn) || reactionsLeft.getAndUpdate(n -> n > 0 ? n - 1 : 0) == 0) return;
+        CountDownLatch gate = reactionGate;
+        try {
+            if (gate != null) gate.await(10, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        String action = reaction;
+        String result = "done";
+        switch (action) {
+            case "nativeInit": result = String.valueOf(nativeInit()); break;
+            case "nativeDestroy": nativeDestroy(); break;
+            case "nativeInitMouse": result = String.valueOf(nativeInitMouse()); break;
+            case "nativeDestroyMouse": nativeDestroyMouse(); break;
+            default: result = "unknown";
+        }
+        emit(action + " " + result);
+    }
+
+    private static void emit(String line) {
+        Consumer<String> p = printer;
+        if (p != null) p.accept(line); else events.add(line);
+    }
 
     /** The oldest callback line not yet taken, or null after timeoutMs. */
     public static String nextEvent(long timeoutMs) throws InterruptedException {
@@ -60,8 +111,8 @@ public final class SensorModule {
         if (countOnly) return;
         StringBuilder line = new StringBuilder(name);
         for (Object a : args) line.append(' ').append(format(a));
-        Consumer<String> p = printer;
-        if (p != null) p.accept(line.toString()); else events.add(line.toString());
+        emit(line.toString());
+        react(name);
         if (name.equals(failing)) throw new IllegalStateException(name + " failed on purpose");
     }
 
