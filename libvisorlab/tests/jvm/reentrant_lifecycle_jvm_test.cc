@@ -39,7 +39,7 @@ TEST_F(ReentrantLifecycleTest, DestroyWhileTheLastCallbackInits) {
   ReactIn("onSensorStateChanged", "nativeInit");
   ASSERT_TRUE(ReturnsWithin(NativeDestroy));
   EXPECT_EQ(kStateLine, NextEvent(kHangMs));
-  EXPECT_EQ("nativeInit 1", NextEvent(kHangMs));
+  ASSERT_EQ("nativeInit 1", NextEvent(kHangMs));
   // What the callback started runs: Java asked for it last.
   EXPECT_TRUE(devices_.WaitUntil([&] { return devices_.TotalOpens(kSensorNode) == 2; }, kLimitMs));
   EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));
@@ -61,7 +61,7 @@ TEST_F(ReentrantLifecycleTest, DestroyWhileTheLastCallbackStartsOrStopsTheMouse)
     ReactIn("onSensorStateChanged", c.action);
     ASSERT_TRUE(ReturnsWithin(NativeDestroy));
     EXPECT_EQ(kStateLine, NextEvent(kHangMs));
-    EXPECT_EQ(c.line, NextEvent(kHangMs));
+    ASSERT_EQ(c.line, NextEvent(kHangMs));
     EXPECT_TRUE(devices_.WaitForOpenCount(kMouseNode, c.mouseOpen, kLimitMs));
     EXPECT_TRUE(devices_.WaitForOpenCount(kSensorNode, 0, kLimitMs));
     ASSERT_TRUE(ReturnsWithin(NativeDestroyMouse));
@@ -95,7 +95,7 @@ TEST_F(ReentrantLifecycleTest, InitFromTheLastCallbackAfterAnUnplugStartsAgain) 
   ReactIn("onSensorStateChanged", "nativeInit", 1, true);
   UnplugAndReplug();
   ReleaseReactions();
-  EXPECT_EQ("nativeInit 1", NextEvent(kHangMs));
+  ASSERT_EQ("nativeInit 1", NextEvent(kHangMs));
   // The node back is a new device: its opens count from 0.
   EXPECT_TRUE(devices_.WaitUntil([&] { return devices_.TotalOpens(kSensorNode) == 1; }, kLimitMs));
   EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));
@@ -112,7 +112,7 @@ TEST_F(ReentrantLifecycleTest, DestroyFromATrackerCallback) {
   ReactIn("onSensorDataReceived", "nativeDestroy");
   devices_.InjectReport(kSensorNode, EncodeTracker(TrackerReport()));
   EXPECT_EQ(0u, NextEvent(kHangMs).find("onSensorDataReceived 2 "));
-  EXPECT_EQ("nativeDestroy done", NextEvent(kHangMs));
+  ASSERT_EQ("nativeDestroy done", NextEvent(kHangMs));
   EXPECT_EQ(kStateLine, NextEvent(kHangMs));
   EXPECT_TRUE(devices_.WaitForOpenCount(kSensorNode, 0, kLimitMs));
   NativeSendCmd(18);
@@ -125,7 +125,7 @@ TEST_F(ReentrantLifecycleTest, DestroyFromTheLastCallbackAfterAnUnplug) {
   ReactIn("onSensorStateChanged", "nativeDestroy", 1, true);
   UnplugAndReplug();
   ReleaseReactions();
-  EXPECT_EQ("nativeDestroy done", NextEvent(kHangMs));
+  ASSERT_EQ("nativeDestroy done", NextEvent(kHangMs));
   EXPECT_TRUE(devices_.WaitForOpenCount(kSensorNode, 0, kLimitMs));
   NativeReportCmd(1);
   EXPECT_TRUE(Logged("need to initialize sensor thread"));
@@ -140,8 +140,8 @@ TEST_F(ReentrantLifecycleTest, DestroyMouseFromItsCallback) {
     ASSERT_TRUE(devices_.WaitForOpenCount(kMouseNode, 1, kLimitMs));
     ReactIn("onMouseDataReceived", "nativeDestroyMouse");
     devices_.InjectReport(kMouseNode, {1, 5, 0xFB, 0});
-    EXPECT_EQ("onMouseDataReceived 1 5 251 0", NextEvent(kHangMs));
-    EXPECT_EQ("nativeDestroyMouse done", NextEvent(kHangMs));
+    ASSERT_EQ("onMouseDataReceived 1 5 251 0", NextEvent(kHangMs));
+    ASSERT_EQ("nativeDestroyMouse done", NextEvent(kHangMs));
     EXPECT_TRUE(devices_.WaitForOpenCount(kMouseNode, 0, kLimitMs));
   }
   StartAttached();  // the lifecycle calls still work
