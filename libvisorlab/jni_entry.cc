@@ -10,7 +10,8 @@
 #include "visorlab_log.h"
 #include "vtx/export.h"
 
-// Published and taken under gSlotMutex; atomic so tests may look at them.
+// The sensor object is published and taken under gSlotMutex, the mouse
+// object under gLifecycleMutex; atomic so tests may look at them.
 std::atomic<SensorThread*> gSensorThread{nullptr};
 std::atomic<MouseThread*> gMouseThread{nullptr};
 
