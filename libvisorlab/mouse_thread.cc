@@ -74,7 +74,7 @@ void MouseThread::StartMouse() {
   }
 }
 
-// From the worker's own thread (its callback) this only asks it to stop.
+// From a worker thread (a callback) this only asks the worker to stop.
 void MouseThread::StopMouse() {
   if (StopWorker(&mMutex, &mLife, &mState, &mRunning)) CloseDevice();
 }

@@ -82,7 +82,7 @@ void SensorThread::StartSensor() {
   }
 }
 
-// From the worker's own thread (a callback) this only asks it to stop: it
+// From a worker thread (a callback) this only asks the worker to stop: it
 // finishes its step, makes its last callback and cleans up itself.
 void SensorThread::StopSensor() {
   if (!StopWorker(&mMutex, &mLife, &mState, &mRunning)) return;

@@ -5,6 +5,11 @@ namespace {
 
 constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
 
+// Set on the library's worker threads. A lifecycle call from one of them
+// (a callback) never waits for a worker: the other worker may at that moment
+// be in a callback waiting for this one.
+thread_local bool tOnWorkerThread = false;
+
 bool IsWorker(const WorkerLife* life) {
   return life->threadKnown && pthread_equal(life->thread, pthread_self());
 }
@@ -116,13 +121,15 @@ bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
   life->restart = false;
   *running = false;
   if (life->phase != kWorkerIdle) *state = kRequestStop;
-  bool self = life->phase != kWorkerIdle && IsWorker(life);
-  while (!self && life->phase != kWorkerIdle) pthread_cond_wait(&life->ended, mutex);
+  bool mayWait = !tOnWorkerThread && !IsWorker(life);
+  while (mayWait && life->phase != kWorkerIdle) pthread_cond_wait(&life->ended, mutex);
+  bool ended = life->phase == kWorkerIdle;
   pthread_mutex_unlock(mutex);
-  return !self;
+  return ended;
 }
 
 void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life) {
+  tOnWorkerThread = true;
   pthread_mutex_lock(mutex);
   life->thread = pthread_self();
   life->threadKnown = true;

@@ -59,11 +59,13 @@ bool WorkerStillRunning(pthread_mutex_t* mutex, const WorkerLife* life);
 // Starts fn(arg) detached, holding a reference for it; false (phase idle
 // again) when it cannot start.
 bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), void* arg);
-// Posts the stop request and, unless the caller is the worker itself, waits
-// for the worker to finish. True when no worker runs any more.
+// Posts the stop request and, unless the caller is a worker thread (this
+// object's or the other's, in a callback), waits for the worker to finish.
+// True when no worker runs any more; otherwise the worker, ending, closes
+// the device and lets go of the object itself.
 bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
                 std::atomic<bool>* running);
-// The worker's first act: it names its thread.
+// The worker's first act: it names its thread and marks it a worker thread.
 void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life);
 bool RestartPending(pthread_mutex_t* mutex, const WorkerLife* life);
 bool StopRequested(pthread_mutex_t* mutex, const WorkerLife* life);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "visor_jvm_test.h"
 
 namespace visorlab_test {
@@ -145,6 +147,31 @@ TEST_F(ReentrantLifecycleTest, DestroyMouseFromItsCallback) {
     EXPECT_TRUE(devices_.WaitForOpenCount(kMouseNode, 0, kLimitMs));
   }
   StartAttached();  // the lifecycle calls still work
+}
+
+// Each worker's callback stops the other worker, the sensor's first: neither
+// may wait for the other, which is still in its own callback.
+TEST_F(ReentrantLifecycleTest, EachWorkersCallbackStopsTheOther) {
+  StartAttached();
+  ASSERT_EQ(1, NativeInitMouse());
+  ASSERT_TRUE(devices_.WaitForOpenCount(kMouseNode, 1, kLimitMs));
+  NativeUpdateData(1);
+  ReactIn("onSensorDataReceived", "nativeDestroyMouse", 1, true);
+  ReactIn("onMouseDataReceived", "nativeDestroy", 1, true);
+  devices_.InjectReport(kSensorNode, EncodeTracker(TrackerReport()));
+  ASSERT_EQ(0u, NextEvent(kHangMs).find("onSensorDataReceived 2 "));
+  devices_.InjectReport(kMouseNode, {1, 2, 3, 4});
+  ASSERT_EQ("onMouseDataReceived 1 2 3 4", NextEvent(kHangMs));
+  ReleaseReactions("onSensorDataReceived");
+  usleep(100000);  // the sensor's callback has taken the mouse to stop it
+  ReleaseReactions("onMouseDataReceived");
+  ASSERT_EQ("nativeDestroyMouse done", NextEvent(kHangMs));
+  // The sensor worker sees its stop while the mouse's call returns.
+  std::vector<std::string> lines = {NextEvent(kHangMs), NextEvent(kHangMs)};
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ((std::vector<std::string>{"nativeDestroy done", kStateLine}), lines);
+  EXPECT_TRUE(devices_.WaitForOpenCount(kMouseNode, 0, kLimitMs));
+  EXPECT_TRUE(devices_.WaitForOpenCount(kSensorNode, 0, kLimitMs));
 }
 
 // The device refusing a request (EIO) is a failed request; only ENODEV on

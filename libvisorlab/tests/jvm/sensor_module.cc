@@ -51,7 +51,12 @@ void ReactIn(const std::string& callback, const std::string& action, int times, 
   env->DeleteLocalRef(call);
 }
 
-void ReleaseReactions() { CallStaticVoid(kSensorModule, "releaseReactions", "()V"); }
+void ReleaseReactions(const std::string& callback) {
+  JNIEnv* env = Env();
+  jstring name = env->NewStringUTF(callback.c_str());
+  CallStaticVoid(kSensorModule, "releaseReactions", "(Ljava/lang/String;)V", name);
+  env->DeleteLocalRef(name);
+}
 
 int PendingEvents() { return CallStaticInt(kSensorModule, "pendingEvents", "()I"); }
 

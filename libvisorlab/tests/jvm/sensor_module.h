@@ -31,11 +31,11 @@ std::string NextEvent(int timeout_ms = kLimitMs);
 std::vector<std::string> NextEvents(size_t n);
 int PendingEvents();
 // The next times calls of callback make the lifecycle call action (see
-// SensorModule.reactIn); held ones wait for ReleaseReactions. ReactIn("", "",
-// 0) stops reacting.
+// SensorModule.reactIn); held ones wait for ReleaseReactions of their
+// callback (or of ""). ReactIn("", "", 0) stops every reaction.
 void ReactIn(const std::string& callback, const std::string& action, int times = 1,
              bool held = false);
-void ReleaseReactions();
+void ReleaseReactions(const std::string& callback = "");
 long long CallbackCount();
 void CountCallbacksOnly(bool on);
 
