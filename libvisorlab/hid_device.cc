@@ -81,8 +81,10 @@ int SensorThread::OpenDevice(const char* path) {
 }
 
 void SensorThread::CloseDevice() {
+  pthread_mutex_lock(&mProbeMutex);
   int fd = mFd.exchange(-1);
   if (fd >= 0) close(fd);
+  pthread_mutex_unlock(&mProbeMutex);
   mDeviceOpened = false;
 }
 
@@ -111,14 +113,24 @@ int SensorThread::GetFeatureReport(uint8_t* buf, int len) {
 int SensorThread::RequestResult(int r) {
   if (r >= 0) return r;
   int error = errno;
-  NoteDeviceError(error);
+  NoteRequestError(error);
   errno = error;
   return -1;
 }
 
-void SensorThread::NoteDeviceError(int error) {
-  // Errors of a node that is gone; FUSE reports an unmounted node as ENOTCONN.
+// FUSE reports an unmounted node as ENOTCONN: gone as well.
+void SensorThread::NoteReadError(int error) {
   if (error == ENODEV || error == EIO || error == ENOTCONN) {
+    mLostError = error;
+    mDeviceLost = true;
+  }
+}
+
+// A removed hidraw device fails requests with ENODEV. EIO is a request the
+// device refused or let time out (Bluetooth and uhid devices do so while
+// alive): a failed request, not a lost device.
+void SensorThread::NoteRequestError(int error) {
+  if (error == ENODEV || error == ENOTCONN) {
     mLostError = error;
     mDeviceLost = true;
   }

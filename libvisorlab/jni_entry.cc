@@ -10,37 +10,61 @@
 #include "visorlab_log.h"
 #include "vtx/export.h"
 
-// Read by every command call on any Java thread, set by the lifecycle calls.
+// The sensor object is published and taken under gSlotMutex, the mouse
+// object under gLifecycleMutex; atomic so tests may look at them.
 std::atomic<SensorThread*> gSensorThread{nullptr};
 std::atomic<MouseThread*> gMouseThread{nullptr};
 
 namespace {
 
-// Creating, starting, stopping and destroying the workers are serialised, so
-// Java threads calling them at once still see one object and one worker of
-// each kind.
+// Held only for short steps (creating, Init and start, unpublishing), never
+// while waiting for a worker: a worker's callback may itself make lifecycle
+// calls. Java threads calling at once still see one object and one worker
+// of each kind.
 std::mutex gLifecycleMutex;
+// Guards taking a reference to the published sensor object.
+std::mutex gSlotMutex;
 
-void DestroyMouse() {
-  MouseThread* mouse = gMouseThread.exchange(nullptr);
+// Unpublished first, so calls from now on see no object; the worker is
+// stopped outside the lifecycle lock, and the object goes with its last
+// reference (a worker destroyed from its own callback frees it itself).
+void StopAndRelease(MouseThread* mouse) {
   if (mouse == nullptr) return;
   mouse->StopMouse();
-  delete mouse;
+  mouse->Release();
 }
 
-// Unpublished first, so command calls from now on see no object.
-void DestroySensor() {
-  SensorThread* sensor = gSensorThread.exchange(nullptr);
+void StopAndRelease(SensorThread* sensor) {
   if (sensor == nullptr) return;
   sensor->StopSensor();
-  delete sensor;
+  sensor->Release();
 }
 
-// The sensor object for a command call, or null after logging why not.
+SensorThread* UnpublishSensor() {
+  std::lock_guard<std::mutex> hold(gSlotMutex);
+  return gSensorThread.exchange(nullptr);
+}
+
+void PublishSensor(SensorThread* sensor) {
+  std::lock_guard<std::mutex> hold(gSlotMutex);
+  gSensorThread = sensor;
+}
+
+// The sensor object for a command call, held until ReleaseForCommand, or
+// null after logging why not: a destroy never frees it under the call.
 SensorThread* SensorForCommand() {
-  SensorThread* sensor = gSensorThread;
+  SensorThread* sensor = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gSlotMutex);
+    sensor = gSensorThread;
+    if (sensor != nullptr) sensor->Retain();
+  }
   if (sensor == nullptr) ALOGD("need to initialize sensor thread");
   return sensor;
+}
+
+void ReleaseForCommand(SensorThread* sensor) {
+  if (sensor != nullptr) sensor->Release();
 }
 
 // Java's float-to-int conversion: toward zero, NaN as 0, clamped to the int range.
@@ -65,25 +89,36 @@ VTX_EXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved) {
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JNIEnv* env,
                                                                               jobject) {
   ALOGD("SensorModule_nativeInit");
-  std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  SensorThread* sensor = gSensorThread;
-  if (sensor == nullptr) sensor = new SensorThread;
-  if (sensor->Init(env) == 0) {
-    gSensorThread = nullptr;
-    delete sensor;
-    return 0;
+  SensorThread* failed = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gLifecycleMutex);
+    SensorThread* sensor = gSensorThread;
+    if (sensor == nullptr) {
+      sensor = new SensorThread;  // its one reference is the slot's
+      PublishSensor(sensor);
+    }
+    if (sensor->Init(env) != 0) {
+      sensor->StartSensor();
+      return 1;
+    }
+    failed = UnpublishSensor();
   }
-  gSensorThread = sensor;
-  sensor->StartSensor();
-  return 1;
+  StopAndRelease(failed);
+  return 0;
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroy(JNIEnv*,
                                                                                 jobject) {
   ALOGD("SensorModule_nativeDestroy");
-  std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  DestroyMouse();
-  DestroySensor();
+  MouseThread* mouse = nullptr;
+  SensorThread* sensor = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gLifecycleMutex);
+    mouse = gMouseThread.exchange(nullptr);
+    sensor = UnpublishSensor();
+  }
+  StopAndRelease(mouse);
+  StopAndRelease(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd(JNIEnv*, jobject,
@@ -91,6 +126,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd
   ALOGD("SensorModule_nativeSendCmd [%d]", cmd);
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->SendCmd(cmd);
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmdIF(JNIEnv*,
@@ -99,6 +135,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd
                                                                                   jfloat value) {
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->SendCmd(cmd, TruncateToInt(value));
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeNVSendCmd(
@@ -106,6 +143,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeNVSendC
   ALOGD("SensorModule_nativeSendCmd [%d]", a);
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->NVSendCmd(a, b, c);
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportCmd(JNIEnv*,
@@ -114,6 +152,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportC
   ALOGD("SensorModule_nativeSendCmd [%d]", cmd);
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->ReportCmd(cmd);
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativetestWriteCmd(JNIEnv*,
@@ -122,6 +161,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativetestWri
   ALOGD("SensorModule_nativeSendCmd [%d]", cmd);
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->testWriteCmd(cmd);
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateData(JNIEnv*,
@@ -130,30 +170,40 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateD
   ALOGD("SensorModule_nativeUpdateData [%d]", flag);
   SensorThread* sensor = SensorForCommand();
   if (sensor != nullptr) sensor->SetUpdateData(flag != 0);
+  ReleaseForCommand(sensor);
 }
 
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMouse(JNIEnv* env,
                                                                                    jobject) {
   ALOGD("SensorModule_nativeInitMouse");
-  std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  MouseThread* mouse = gMouseThread;
-  if (mouse == nullptr) mouse = new MouseThread;
-  if (mouse->Init(env) == 0) {
+  MouseThread* failed = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gLifecycleMutex);
+    MouseThread* mouse = gMouseThread;
+    if (mouse == nullptr) {
+      mouse = new MouseThread;  // its one reference is the slot's
+      gMouseThread = mouse;
+    }
+    if (mouse->Init(env) != 0) {
+      mouse->StartMouse();
+      return 1;
+    }
     ALOGD("MouseThread Init() failed");
-    gMouseThread = nullptr;
-    delete mouse;
-    return 0;
+    failed = gMouseThread.exchange(nullptr);
   }
-  gMouseThread = mouse;
-  mouse->StartMouse();
-  return 1;
+  StopAndRelease(failed);
+  return 0;
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroyMouse(JNIEnv*,
                                                                                      jobject) {
   ALOGD("SensorModule_nativeDestroyMouse");
-  std::lock_guard<std::mutex> hold(gLifecycleMutex);
-  DestroyMouse();
+  MouseThread* mouse = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gLifecycleMutex);
+    mouse = gMouseThread.exchange(nullptr);
+  }
+  StopAndRelease(mouse);
 }
 
 }  // extern "C"

@@ -21,28 +21,31 @@ bool IsDeviceGone(int error) { return error == ENODEV || error == EIO || error =
 }  // namespace
 
 MouseThread::MouseThread()
-    : mThread(),
-      mState(kRequestNone),
+    : mState(kRequestNone),
       mJavaVM(nullptr),
       mClass(nullptr),
       mFd(-1),
       mRunning(false),
-      mWorkerPhase(kWorkerIdle),
-      mThreadJoinable(false),
+      mLife(),
       mEnv(nullptr),
       mMethodMouseData(nullptr),
       mReport() {
   pthread_mutex_init(&mMutex, nullptr);
-  pthread_mutex_init(&mPhaseMutex, nullptr);
+  WorkerLifeInit(&mLife);
 }
 
+// Runs when the last reference goes: no worker uses the object any more.
 MouseThread::~MouseThread() {
-  mRunning = false;
-  JoinWorker();
-  pthread_mutex_destroy(&mMutex);
-  pthread_mutex_destroy(&mPhaseMutex);
   CloseDevice();
+  pthread_mutex_destroy(&mMutex);
+  WorkerLifeDestroy(&mLife);
   ReleaseSensorModuleClass(mJavaVM, mClass);
+}
+
+void MouseThread::Retain() { RetainObject(&mLife); }
+
+void MouseThread::Release() {
+  if (ReleaseObject(&mLife)) delete this;
 }
 
 int MouseThread::Init(JNIEnv* env) {
@@ -50,43 +53,33 @@ int MouseThread::Init(JNIEnv* env) {
     ALOGD("MouseThread Init() - already initialized");
     return 1;
   }
-  env->GetJavaVM(&mJavaVM);
+  // Written once: an ending worker may still use the VM and the class.
+  if (mJavaVM == nullptr) env->GetJavaVM(&mJavaVM);
   jclass cls = BindSensorModuleClass(env, mClass);
   if (cls == nullptr) return 0;
-  mClass = cls;
+  if (mClass == nullptr) mClass = cls;
   return 1;
 }
 
 void MouseThread::StartMouse() {
-  if (!ClaimWorker(&mPhaseMutex, &mWorkerPhase, &mState)) {
+  StartClaim claim = ClaimWorker(&mMutex, &mLife, &mState, &mRunning);
+  if (claim == kStartAlready) {
     ALOGD("StartMouse() - already started");
     return;
   }
-  // Set here, not by the worker, so a StopMouse that comes before the
-  // worker's first pass is not undone.
-  mRunning = true;
-  if (!LaunchWorker(&mThread, &mThreadJoinable, MouseThread_StartFn, this)) {
+  if (claim == kStartAfterEnding) return;  // the ending worker runs again
+  if (!LaunchWorker(&mMutex, &mLife, MouseThread_StartFn, this)) {
     ALOGI("StartMouse() - failed to start the worker");
     mRunning = false;
-    SetWorkerPhase(kWorkerIdle);
   }
 }
 
+// From a worker thread (a callback) this only asks the worker to stop.
 void MouseThread::StopMouse() {
-  mRunning = false;
-  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
-  CloseDevice();
+  if (StopWorker(&mMutex, &mLife, &mState, &mRunning)) CloseDevice();
 }
 
-void MouseThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
-
-bool MouseThread::WorkerRunning() {
-  return WorkerStillRunning(&mPhaseMutex, &mWorkerPhase, mThread, &mThreadJoinable);
-}
-
-void MouseThread::SetWorkerPhase(WorkerPhase phase) {
-  WriteWorkerPhase(&mPhaseMutex, &mWorkerPhase, phase);
-}
+bool MouseThread::WorkerRunning() { return WorkerStillRunning(&mMutex, &mLife); }
 
 int MouseThread::OpenDevice(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
@@ -107,36 +100,56 @@ void MouseThread::CloseDevice() {
   if (fd >= 0) close(fd);
 }
 
+void MouseThread::RunWorker() {
+  WorkerBegins(&mMutex, &mLife);
+  do {
+    OnMouseEvent();
+  } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
+  if (WorkerEnds(&mMutex, &mLife)) delete this;
+}
+
 void MouseThread::OnMouseEvent() {
   mFd = OpenDevice(kMouseNode);
   if (mFd < 0) {
     ALOGD("OnMouseEvent() - not found device %s", kMouseNode);
     CloseDevice();
-    SetWorkerPhase(kWorkerIdle);
     return;
   }
   mEnv = nullptr;
   mMethodMouseData = nullptr;
   while (mRunning) {
+    // mMutex is held only to take and reset the request, never across the
+    // wait or the Java call: the callback may stop this very worker.
     pthread_mutex_lock(&mMutex);
-    bool keepOn = RunPass();
+    int32_t state = mState;
+    pthread_mutex_unlock(&mMutex);
+    bool keepOn = RunPass(state);
+    pthread_mutex_lock(&mMutex);
     mState = kRequestNone;
     pthread_mutex_unlock(&mMutex);
     if (!keepOn) mRunning = false;
   }
-  SetWorkerPhase(kWorkerEnding);
+  WriteWorkerPhase(&mMutex, &mLife, kWorkerEnding);
   CloseDevice();
-  if (mEnv != nullptr) {
-    mEnv = nullptr;
-    mJavaVM->DetachCurrentThread();
-  }
-  SetWorkerPhase(kWorkerIdle);
+  DetachWorker();
 }
 
-// One pass under mMutex; false ends the worker.
-bool MouseThread::RunPass() {
-  if (mState == kRequestAttach) return AttachAndBind();
-  if (mState == kRequestStop) return false;
+void MouseThread::DetachWorker() {
+  if (mEnv == nullptr) return;
+  // A destroyed object may be freed on this thread once it is detached,
+  // where the class reference could no longer be released.
+  if (StopRequested(&mMutex, &mLife) && mClass != nullptr) {
+    mEnv->DeleteGlobalRef(mClass);
+    mClass = nullptr;
+  }
+  mEnv = nullptr;
+  mJavaVM->DetachCurrentThread();
+}
+
+// One pass; false ends the worker.
+bool MouseThread::RunPass(int32_t state) {
+  if (state == kRequestAttach) return AttachAndBind();
+  if (state == kRequestStop) return false;
   pollfd ready{};
   ready.fd = mFd;
   ready.events = POLLIN;
@@ -144,6 +157,11 @@ bool MouseThread::RunPass() {
     ALOGD("OnMouseEvent() read timeout");
     return true;
   }
+  return ReadReport();
+}
+
+// Reads, echoes and passes on one report; false when the device is gone.
+bool MouseThread::ReadReport() {
   ssize_t got = read(mFd, mReport, sizeof mReport);
   int error = errno;
   EchoReport();
@@ -190,6 +208,6 @@ void MouseThread::EchoReport() {
 }
 
 void* MouseThread_StartFn(void* arg) {
-  static_cast<MouseThread*>(arg)->OnMouseEvent();
+  static_cast<MouseThread*>(arg)->RunWorker();
   return nullptr;
 }

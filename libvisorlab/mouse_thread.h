@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "worker_request.h"
+#include "worker_support.h"
 
 constexpr int kMouseReportSize = 4;
 
@@ -25,16 +25,20 @@ class MouseThread {
   int OpenDevice(const char* path);
   void CloseDevice();
   void OnMouseEvent();
+  // References: the global slot and the worker. Release drops one; the
+  // last deletes the object.
+  void Retain();
+  void Release();
+  void RunWorker();
 
  private:
-  bool RunPass();
+  bool RunPass(int32_t state);
   bool AttachAndBind();
+  bool ReadReport();
   void EchoReport();
-  void JoinWorker();
+  void DetachWorker();
   bool WorkerRunning();
-  void SetWorkerPhase(WorkerPhase phase);
 
-  pthread_t mThread;
   pthread_mutex_t mMutex;
   int32_t mState;
   JavaVM* mJavaVM;
@@ -42,17 +46,15 @@ class MouseThread {
   std::atomic<int32_t> mFd;
   std::atomic<bool> mRunning;
 
-  // Decides "already started" even before the worker has opened the device.
-  // Its own mutex: the worker holds mMutex for whole passes, and Java must
-  // not wait for them to learn whether a worker runs.
-  pthread_mutex_t mPhaseMutex;
-  WorkerPhase mWorkerPhase;
-  bool mThreadJoinable;
+  // Decides "already started" even before the worker has opened the device;
+  // the worker thread, and the references that keep the object.
+  WorkerLife mLife;
   JNIEnv* mEnv;
   jmethodID mMethodMouseData;
   uint8_t mReport[kMouseReportSize];
 };
 
+// The worker thread's entry: runs the worker on the object, then lets go of it.
 void* MouseThread_StartFn(void* arg);
 
 #endif

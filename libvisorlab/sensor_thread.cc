@@ -8,7 +8,6 @@
 
 SensorThread::SensorThread()
     : mRunning(false),
-      mThread(),
       mState(kRequestNone),
       mJavaVM(nullptr),
       mClass(nullptr),
@@ -19,8 +18,7 @@ SensorThread::SensorThread()
       mCmdQueue(),
       DeltaBuffer(),
       ABSBuffer(),
-      mWorkerPhase(kWorkerIdle),
-      mThreadJoinable(false),
+      mLife(),
       mDeviceLost(false),
       mLostError(0),
       mEnv(nullptr),
@@ -29,16 +27,25 @@ SensorThread::SensorThread()
       mBuffer(),
       mMagEvent() {
   pthread_mutex_init(&mMutex, nullptr);
+  pthread_mutex_init(&mProbeMutex, nullptr);
+  WorkerLifeInit(&mLife);
 }
 
+// Runs when the last reference goes: no worker and no native call uses the
+// object any more.
 SensorThread::~SensorThread() {
-  // A worker that ended by itself is still to be joined.
-  mRunning = false;
-  JoinWorker();
-  pthread_mutex_destroy(&mMutex);
   CloseDevice();
+  pthread_mutex_destroy(&mMutex);
+  pthread_mutex_destroy(&mProbeMutex);
+  WorkerLifeDestroy(&mLife);
   CommandQueueFree(&mCmdQueue);
   ReleaseSensorModuleClass(mJavaVM, mClass);
+}
+
+void SensorThread::Retain() { RetainObject(&mLife); }
+
+void SensorThread::Release() {
+  if (ReleaseObject(&mLife)) delete this;
 }
 
 int SensorThread::Init(JNIEnv* env) {
@@ -46,14 +53,14 @@ int SensorThread::Init(JNIEnv* env) {
     ALOGD("Init() - already initialized");
     return 1;
   }
-  env->GetJavaVM(&mJavaVM);
-  // A new Init after a worker ended by itself replaces the old reference.
+  // Written once: an ending worker may still use the VM and the class.
+  if (mJavaVM == nullptr) env->GetJavaVM(&mJavaVM);
   jclass cls = BindSensorModuleClass(env, mClass);
   if (cls == nullptr) {
     ALOGI("Init() - failed to find class");
     return 0;
   }
-  mClass = cls;
+  if (mClass == nullptr) mClass = cls;
   if (!CheckDevInfo()) return 0;
   EmptyQueue();
   ALOGD("Init() - init success");
@@ -61,34 +68,31 @@ int SensorThread::Init(JNIEnv* env) {
 }
 
 void SensorThread::StartSensor() {
-  if (!ClaimWorker(&mMutex, &mWorkerPhase, &mState)) {
+  StartClaim claim = ClaimWorker(&mMutex, &mLife, &mState, &mRunning);
+  if (claim == kStartAlready) {
     ALOGD("StartSensor() - already started");
     return;
   }
-  mRunning = true;
-  if (!LaunchWorker(&mThread, &mThreadJoinable, SensorThread_StartFn, this)) {
+  // The ending worker opens the device again once its last callback and
+  // clean-up are over.
+  if (claim == kStartAfterEnding) return;
+  if (!LaunchWorker(&mMutex, &mLife, SensorThread_StartFn, this)) {
     ALOGI("StartSensor() - failed to start the worker");
     mRunning = false;
-    SetWorkerPhase(kWorkerIdle);
   }
 }
 
+// From a worker thread (a callback) this only asks the worker to stop: it
+// finishes its step, makes its last callback and cleans up itself.
 void SensorThread::StopSensor() {
-  mRunning = false;
-  StopWorker(&mMutex, &mState, mThread, &mThreadJoinable);
+  if (!StopWorker(&mMutex, &mLife, &mState, &mRunning)) return;
   CloseDevice();
   EmptyQueue();
 }
 
-bool SensorThread::WorkerRunning() {
-  return WorkerStillRunning(&mMutex, &mWorkerPhase, mThread, &mThreadJoinable);
-}
+bool SensorThread::WorkerRunning() { return WorkerStillRunning(&mMutex, &mLife); }
 
-void SensorThread::SetWorkerPhase(WorkerPhase phase) {
-  WriteWorkerPhase(&mMutex, &mWorkerPhase, phase);
-}
-
-void SensorThread::JoinWorker() { JoinWorkerThread(mThread, &mThreadJoinable); }
+void SensorThread::SetWorkerPhase(WorkerPhase phase) { WriteWorkerPhase(&mMutex, &mLife, phase); }
 
 void SensorThread::SendCmd(int c) {
   const int32_t words[] = {c};
@@ -137,7 +141,15 @@ void SensorThread::EmptyQueue() {
   pthread_mutex_unlock(&mMutex);
 }
 
+// Commands queued after a restarting nativeInit are the next run's.
+void SensorThread::EmptyQueueUnlessRestarting() {
+  pthread_mutex_lock(&mMutex);
+  if (!mLife.restart) CommandQueueClear(&mCmdQueue);
+  pthread_mutex_unlock(&mMutex);
+}
+
 void* SensorThread_StartFn(void* arg) {
-  static_cast<SensorThread*>(arg)->OnSensorEvent();
+  SensorThread* sensor = static_cast<SensorThread*>(arg);
+  sensor->RunWorker();
   return nullptr;
 }

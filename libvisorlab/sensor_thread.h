@@ -13,7 +13,7 @@
 #include "reply_decode.h"
 #include "report_decode.h"
 #include "sensor_callbacks.h"
-#include "worker_request.h"
+#include "worker_support.h"
 
 constexpr int kDevPathSize = 32;
 
@@ -27,6 +27,12 @@ class SensorThread {
   int Init(JNIEnv* env);
   void StartSensor();
   void StopSensor();
+  // References: the global slot, each native call using the object, the
+  // worker. Release drops one; the last deletes the object.
+  void Retain();
+  void Release();
+  // The worker thread's body: OnSensorEvent, again after a restart.
+  void RunWorker();
 
   void SendCmd(int c);
   void SendCmd(int c, int v);
@@ -52,12 +58,14 @@ class SensorThread {
   // Worker life.
   bool AttachAndBind();
   void FinishWorker();
+  void DetachWorker();
   bool TakeWord(int* word);
   void EmptyQueue();
+  void EmptyQueueUnlessRestarting();
   bool WorkerRunning();
   void SetWorkerPhase(WorkerPhase phase);
-  void JoinWorker();
-  void NoteDeviceError(int error);
+  void NoteReadError(int error);
+  void NoteRequestError(int error);
   int RequestResult(int r);
   void AppendWords(const int32_t* words, int count);
   int SendFeatureFrame(uint8_t* buf, int len);
@@ -91,14 +99,15 @@ class SensorThread {
   void SendShorts(jmethodID method, const int16_t* values, int count);
 
   std::atomic<bool> mRunning;
-  pthread_t mThread;
   pthread_mutex_t mMutex;
   int32_t mState;
   JavaVM* mJavaVM;
   jclass mClass;
   // Read by Java threads (ReportCmd, testWriteCmd) while the worker opens
-  // and closes the device.
+  // and closes the device; mProbeMutex keeps a close from coming between
+  // their load and their system call, so they never reach a reused number.
   std::atomic<int32_t> mFd;
+  pthread_mutex_t mProbeMutex;
   char mDevPath[kDevPathSize];
   std::atomic<bool> mUpdateData;
   bool mDeviceOpened;
@@ -106,9 +115,9 @@ class SensorThread {
   int16_t DeltaBuffer[kTouchBufferSize];
   int16_t ABSBuffer[kTouchBufferSize];
 
-  // Decides "already started" even before the worker has opened the device.
-  WorkerPhase mWorkerPhase;
-  bool mThreadJoinable;
+  // Decides "already started" even before the worker has opened the device;
+  // the worker thread, and the references that keep the object.
+  WorkerLife mLife;
   // A read or request failed because the device went away.
   std::atomic<bool> mDeviceLost;
   std::atomic<int> mLostError;
@@ -119,6 +128,7 @@ class SensorThread {
   ASensorEvent mMagEvent;
 };
 
+// The worker thread's entry: runs the worker on the object, then lets go of it.
 void* SensorThread_StartFn(void* arg);
 
 #endif

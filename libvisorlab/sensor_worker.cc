@@ -6,13 +6,22 @@
 #include "visorlab_log.h"
 #include "worker_support.h"
 
+// A start that came while the worker was ending runs on the same thread once
+// the ending run is over, so the two runs never share the object.
+void SensorThread::RunWorker() {
+  WorkerBegins(&mMutex, &mLife);
+  do {
+    OnSensorEvent();
+  } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
+  if (WorkerEnds(&mMutex, &mLife)) delete this;
+}
+
 void SensorThread::OnSensorEvent() {
   mDeviceLost = false;
   mFd = OpenDevice(mDevPath);
   if (mFd < 0) {
     ALOGI("OnSensorEvent() invalid handler");
     CloseDevice();
-    SetWorkerPhase(kWorkerIdle);
     return;
   }
   while (mRunning) {
@@ -59,14 +68,22 @@ void SensorThread::FinishWorker() {
   } else {
     ALOGD("OnSensorEvent() - call State failed");
   }
-  EmptyQueue();
+  EmptyQueueUnlessRestarting();
   CloseDevice();
-  if (mEnv != nullptr) {
-    DeleteJavaLocal(mEnv, mStringClass);
-    mStringClass = nullptr;
-    mEnv = nullptr;
-    mJavaVM->DetachCurrentThread();
-  }
+  DetachWorker();
   mCallbacks = SensorCallbacks{};
-  SetWorkerPhase(kWorkerIdle);
+}
+
+void SensorThread::DetachWorker() {
+  if (mEnv == nullptr) return;
+  DeleteJavaLocal(mEnv, mStringClass);
+  mStringClass = nullptr;
+  // A destroyed object may be freed on this thread once it is detached,
+  // where the class reference could no longer be released.
+  if (StopRequested(&mMutex, &mLife) && mClass != nullptr) {
+    mEnv->DeleteGlobalRef(mClass);
+    mClass = nullptr;
+  }
+  mEnv = nullptr;
+  mJavaVM->DetachCurrentThread();
 }

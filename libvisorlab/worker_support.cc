@@ -1,9 +1,18 @@
-// Both workers' Java class, attach and thread life.
+// Both workers' Java class, attach, and the life of their thread and object.
 #include "worker_support.h"
 
 namespace {
 
 constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
+
+// Set on the library's worker threads. A lifecycle call from one of them
+// (a callback) never waits for a worker: the other worker may at that moment
+// be in a callback waiting for this one.
+thread_local bool tOnWorkerThread = false;
+
+bool IsWorker(const WorkerLife* life) {
+  return life->threadKnown && pthread_equal(life->thread, pthread_self());
+}
 
 }  // namespace
 
@@ -13,8 +22,7 @@ jclass BindSensorModuleClass(JNIEnv* env, jclass old) {
     env->ExceptionClear();
     return nullptr;
   }
-  if (old != nullptr) env->DeleteGlobalRef(old);
-  jclass global = static_cast<jclass>(env->NewGlobalRef(cls));
+  jclass global = old != nullptr ? old : static_cast<jclass>(env->NewGlobalRef(cls));
   env->DeleteLocalRef(cls);
   return global;
 }
@@ -33,57 +41,137 @@ JNIEnv* AttachWorker(JavaVM* vm) {
   return env;
 }
 
-WorkerPhase ReadWorkerPhase(pthread_mutex_t* mutex, const WorkerPhase* phase) {
+void WorkerLifeInit(WorkerLife* life) {
+  life->phase = kWorkerIdle;
+  life->restart = false;
+  life->stopped = false;
+  life->threadKnown = false;
+  life->thread = pthread_t();
+  pthread_cond_init(&life->ended, nullptr);
+  life->refs = 1;
+}
+
+void WorkerLifeDestroy(WorkerLife* life) { pthread_cond_destroy(&life->ended); }
+
+void RetainObject(WorkerLife* life) { life->refs.fetch_add(1, std::memory_order_relaxed); }
+
+bool ReleaseObject(WorkerLife* life) {
+  return life->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+WorkerPhase ReadWorkerPhase(pthread_mutex_t* mutex, const WorkerLife* life) {
   pthread_mutex_lock(mutex);
-  WorkerPhase value = *phase;
+  WorkerPhase value = life->phase;
   pthread_mutex_unlock(mutex);
   return value;
 }
 
-void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerPhase* phase, WorkerPhase value) {
+void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerLife* life, WorkerPhase value) {
   pthread_mutex_lock(mutex);
-  *phase = value;
+  life->phase = value;
   pthread_mutex_unlock(mutex);
 }
 
-void JoinWorkerThread(pthread_t thread, bool* joinable) {
-  if (!*joinable) return;
-  pthread_join(thread, nullptr);
-  *joinable = false;
-}
-
-bool ClaimWorker(pthread_mutex_t* mutex, WorkerPhase* phase, int32_t* state) {
+StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                       std::atomic<bool>* running) {
   pthread_mutex_lock(mutex);
-  bool claimed = *phase == kWorkerIdle;
-  if (claimed) {
-    *phase = kWorkerRunning;
+  StartClaim claim = kStartAlready;
+  if (life->phase == kWorkerIdle) {
+    claim = kStartNew;
+    life->phase = kWorkerRunning;
+    life->threadKnown = false;
     *state = kRequestAttach;
+    // Set here, not by the worker, so a stop that comes before the
+    // worker's first pass is not undone.
+    *running = true;
+  } else if (life->phase == kWorkerEnding && !life->restart && !life->stopped) {
+    claim = kStartAfterEnding;
+    life->restart = true;
   }
   pthread_mutex_unlock(mutex);
-  return claimed;
+  return claim;
 }
 
-bool LaunchWorker(pthread_t* thread, bool* joinable, void* (*fn)(void*), void* arg) {
-  JoinWorkerThread(*thread, joinable);
-  if (pthread_create(thread, nullptr, fn, arg) != 0) return false;
-  *joinable = true;
-  return true;
-}
-
-void StopWorker(pthread_mutex_t* mutex, int32_t* state, pthread_t thread, bool* joinable) {
-  if (!*joinable) return;
+bool WorkerStillRunning(pthread_mutex_t* mutex, const WorkerLife* life) {
   pthread_mutex_lock(mutex);
-  *state = kRequestStop;
+  bool running = life->phase == kWorkerRunning || life->restart;
   pthread_mutex_unlock(mutex);
-  JoinWorkerThread(thread, joinable);
+  return running;
 }
 
-bool WorkerStillRunning(pthread_mutex_t* mutex, WorkerPhase* phase, pthread_t thread,
-                        bool* joinable) {
-  WorkerPhase value = ReadWorkerPhase(mutex, phase);
-  if (value == kWorkerEnding && *joinable && !pthread_equal(thread, pthread_self())) {
-    JoinWorkerThread(thread, joinable);
-    value = kWorkerIdle;
+bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), void* arg) {
+  RetainObject(life);
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, fn, arg) == 0) {
+    pthread_detach(thread);
+    return true;
   }
-  return value != kWorkerIdle;
+  ReleaseObject(life);  // the caller still holds one
+  pthread_mutex_lock(mutex);
+  life->phase = kWorkerIdle;
+  pthread_cond_broadcast(&life->ended);
+  pthread_mutex_unlock(mutex);
+  return false;
+}
+
+bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                std::atomic<bool>* running) {
+  pthread_mutex_lock(mutex);
+  life->stopped = true;
+  life->restart = false;
+  *running = false;
+  if (life->phase != kWorkerIdle) *state = kRequestStop;
+  bool mayWait = !tOnWorkerThread && !IsWorker(life);
+  while (mayWait && life->phase != kWorkerIdle) pthread_cond_wait(&life->ended, mutex);
+  bool ended = life->phase == kWorkerIdle;
+  pthread_mutex_unlock(mutex);
+  return ended;
+}
+
+void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life) {
+  tOnWorkerThread = true;
+  pthread_mutex_lock(mutex);
+  life->thread = pthread_self();
+  life->threadKnown = true;
+  pthread_mutex_unlock(mutex);
+}
+
+bool RestartPending(pthread_mutex_t* mutex, const WorkerLife* life) {
+  pthread_mutex_lock(mutex);
+  bool pending = life->restart;
+  pthread_mutex_unlock(mutex);
+  return pending;
+}
+
+bool StopRequested(pthread_mutex_t* mutex, const WorkerLife* life) {
+  pthread_mutex_lock(mutex);
+  bool stopped = life->stopped;
+  pthread_mutex_unlock(mutex);
+  return stopped;
+}
+
+bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                    std::atomic<bool>* running) {
+  pthread_mutex_lock(mutex);
+  bool again = life->restart && !life->stopped;
+  life->restart = false;
+  if (again) {
+    life->phase = kWorkerRunning;
+    *state = kRequestAttach;
+    *running = true;
+  }
+  pthread_mutex_unlock(mutex);
+  return again;
+}
+
+bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life) {
+  pthread_mutex_lock(mutex);
+  life->phase = kWorkerIdle;
+  life->threadKnown = false;
+  pthread_cond_broadcast(&life->ended);
+  // Dropped under the mutex: a waiter holds its own reference, so the
+  // object outlives this unlock unless the worker was the last.
+  bool last = ReleaseObject(life);
+  pthread_mutex_unlock(mutex);
+  return last;
 }

@@ -1,4 +1,4 @@
-// What both workers share: the SensorModule class reference, attaching, and the phase and join of their thread.
+// What both workers share: the SensorModule class reference, attaching, and the life of their thread and object.
 #ifndef VISORLAB_WORKER_SUPPORT_H
 #define VISORLAB_WORKER_SUPPORT_H
 
@@ -6,30 +6,75 @@
 #include <pthread.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "worker_request.h"
 
-// A global reference to SensorModule in place of old (released), or null
-// with the lookup's exception cleared when the class is not there.
+// The SensorModule class as a global reference: old when there is one (the
+// class is looked up all the same, so a missing class still fails), else a
+// new one; null with the lookup's exception cleared when the class is not
+// there. old is kept because an ending worker may still be calling with it.
 jclass BindSensorModuleClass(JNIEnv* env, jclass old);
 // Releases a global reference from the destroying thread when it is attached.
 void ReleaseSensorModuleClass(JavaVM* vm, jclass cls);
 // The calling thread attached to vm, or null.
 JNIEnv* AttachWorker(JavaVM* vm);
 
-WorkerPhase ReadWorkerPhase(pthread_mutex_t* mutex, const WorkerPhase* phase);
-void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerPhase* phase, WorkerPhase value);
-void JoinWorkerThread(pthread_t thread, bool* joinable);
-// Claims the object for a new worker (phase running, request attach);
-// false when a worker is there already.
-bool ClaimWorker(pthread_mutex_t* mutex, WorkerPhase* phase, int32_t* state);
-// Joins the previous worker, then starts fn(arg); false when it cannot start.
-bool LaunchWorker(pthread_t* thread, bool* joinable, void* (*fn)(void*), void* arg);
-// Posts the stop request to a started worker and waits for it to end.
-void StopWorker(pthread_mutex_t* mutex, int32_t* state, pthread_t thread, bool* joinable);
-// Whether a worker still runs. One past its loop counts as stopped and is
-// joined here, so the next never shares the object with it; only its own
-// callback cannot join it.
-bool WorkerStillRunning(pthread_mutex_t* mutex, WorkerPhase* phase, pthread_t thread,
-                        bool* joinable);
+// The life of an object and its worker thread. The worker is detached: no
+// one ever joins it, so no call waits for a thread while holding a lock it
+// may need. Java callbacks call the lifecycle methods from the worker
+// itself, so a stop from there only asks, and the object is freed by
+// whoever lets go of it last. Every field but refs is guarded by the
+// object's mutex.
+struct WorkerLife {
+  WorkerPhase phase;
+  bool restart;       // a start came while the worker was ending: it runs again
+  bool stopped;       // the object is being destroyed: no worker runs again
+  bool threadKnown;   // thread names the worker (set by the worker itself)
+  pthread_t thread;
+  pthread_cond_t ended;    // broadcast when phase becomes idle
+  std::atomic<int> refs;   // the global slot, calls in progress, the worker
+};
+
+void WorkerLifeInit(WorkerLife* life);  // one reference, the creator's
+void WorkerLifeDestroy(WorkerLife* life);
+void RetainObject(WorkerLife* life);
+// true when that was the last reference: the caller deletes the object.
+bool ReleaseObject(WorkerLife* life);
+
+WorkerPhase ReadWorkerPhase(pthread_mutex_t* mutex, const WorkerLife* life);
+void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerLife* life, WorkerPhase value);
+
+enum StartClaim {
+  kStartNew,          // start a thread now
+  kStartAfterEnding,  // the ending worker runs again once it has finished
+  kStartAlready,      // a worker runs (or will run again)
+};
+// Claims the object for a worker: a new one (phase running, request attach,
+// running set) or a run of the ending one.
+StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                       std::atomic<bool>* running);
+// Whether a worker runs or will run again; one that is ending does not count.
+bool WorkerStillRunning(pthread_mutex_t* mutex, const WorkerLife* life);
+// Starts fn(arg) detached, holding a reference for it; false (phase idle
+// again) when it cannot start.
+bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), void* arg);
+// Posts the stop request and, unless the caller is a worker thread (this
+// object's or the other's, in a callback), waits for the worker to finish.
+// True when no worker runs any more; otherwise the worker, ending, closes
+// the device and lets go of the object itself.
+bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                std::atomic<bool>* running);
+// The worker's first act: it names its thread and marks it a worker thread.
+void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life);
+bool RestartPending(pthread_mutex_t* mutex, const WorkerLife* life);
+bool StopRequested(pthread_mutex_t* mutex, const WorkerLife* life);
+// At the end of a run: true (phase running, request attach) when a start
+// came while it was ending and no stop since.
+bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                    std::atomic<bool>* running);
+// The worker's last act on the object: phase idle, waiters woken, its
+// reference dropped. True when it was the last: the worker deletes it.
+bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life);
 
 #endif

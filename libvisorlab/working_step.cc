@@ -61,7 +61,7 @@ int SensorThread::ReadReport(int ready) {
   ALOGI("SensorThread::OnSensorEvent read %d, r = %d", ready, r);
   if (r < 0) {
     ALOGI("SensorThread::OnSensorEvent read error %d", r);
-    NoteDeviceError(error);
+    NoteReadError(error);
   }
   return r;
 }
@@ -103,16 +103,17 @@ void SensorThread::OffsetWriteStep() {
 
 void SensorThread::ReportOffsetReadBack(int value) {
   // A failed or short read-back leaves the frame just sent in the buffer,
-  // which would compare equal: it counts as a mismatch.
+  // which would compare equal: it counts as a mismatch, with the value 0.
+  // Both calls are made all the same, as Java waits for the second.
   int fetched = WriteCmd(Cmd_Offset_Write, mBuffer);
   bool readBack = fetched >= kOffsetReplySize;
-  int temp = readBack ? DecodeOffsetValue(mBuffer) : -1;
+  int temp = readBack ? DecodeOffsetValue(mBuffer) : 0;
   int match = readBack && value == temp ? 1 : 0;
   if (CanCall(mCallbacks.jMethodOffset)) {
     ALOGD("offset value = %d, temp = %d ret = %d", value, temp, match);
     CallJavaStatic(mEnv, mClass, mCallbacks.jMethodOffset, match);
   }
-  if (readBack && CanCall(mCallbacks.jMethodOffsetValue)) {
+  if (CanCall(mCallbacks.jMethodOffsetValue)) {
     ALOGD("offset value = %d, temp = %d", value, temp);
     CallJavaStatic(mEnv, mClass, mCallbacks.jMethodOffsetValue, temp);
   }

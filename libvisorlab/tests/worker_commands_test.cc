@@ -63,17 +63,21 @@ TEST_F(VisorlabWorker, FailedOrShortOffsetReadBackIsAMismatch) {
   LogCapture log;
   ASSERT_TRUE(devices.QueueFeatureError(kOvr, EPIPE));
   SendIF(env, 16, 300.0f);
-  ASSERT_TRUE(jvm->WaitForCalls("onSensorOffsetReceived", 1, kWaitMs));
+  ASSERT_TRUE(jvm->WaitForCalls("onSensorOffsetValueReceived", 1, kWaitMs));
   // Three bytes read back: bytes 4 and 5 would still be the frame sent.
   ASSERT_TRUE(devices.QueueFeatureReply(kOvr, {0x2E, 0x03, 0x01}));
   SendIF(env, 16, 300.0f);
-  ASSERT_TRUE(jvm->WaitForCalls("onSensorOffsetReceived", 2, kWaitMs));
+  ASSERT_TRUE(jvm->WaitForCalls("onSensorOffsetValueReceived", 2, kWaitMs));
+  // Both calls, as on success, with the value 0 for what was not read back.
   const std::vector<JavaCall> calls = {
       {"onSensorOffsetReceived", {Scalar(0)}},
+      {"onSensorOffsetValueReceived", {Scalar(0)}},
       {"onSensorOffsetReceived", {Scalar(0)}},
+      {"onSensorOffsetValueReceived", {Scalar(0)}},
   };
   EXPECT_EQ(jvm->Calls(), calls);
-  EXPECT_TRUE(HasLog(log, "offset value = 300, temp = -1 ret = 0"));
+  EXPECT_TRUE(HasLog(log, "offset value = 300, temp = 0 ret = 0"));
+  EXPECT_TRUE(HasLog(log, "offset value = 300, temp = 0"));
   EXPECT_TRUE(HasLog(log, "GetFeatureReport 0x2e 32, strerror = Broken pipe"));
 }
 

@@ -190,7 +190,8 @@ TEST_F(VisorlabLifecycle, InitRightAfterTheStateCallbackStartsANewWorker) {
     result = Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(jvm->JavaThreadEnv(),
                                                                            nullptr);
   });
-  // The old worker stays in its callback a while; nativeInit waits for it.
+  // The old worker stays in its callback a while; nativeInit does not wait
+  // for it: the worker runs again once its callback and clean-up are over.
   timespec pause{0, 100000000};
   nanosleep(&pause, nullptr);
   jvm->Release();

@@ -138,6 +138,10 @@ void OpOpen(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi) {
   fi->fh = s->next_fh++;
   fi->direct_io = 1;
   fi->nonseekable = 1;
+  // No FLUSH on close: a test process that dies (a crash, a sanitizer's
+  // report, a kill after a hang) closes its files after this server's
+  // thread is gone, and would wait for the answer for ever.
+  fi->noflush = 1;
   s->files[fi->fh].node = node;
   node->open_count++;
   node->total_opens++;

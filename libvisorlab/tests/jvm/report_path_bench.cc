@@ -2,9 +2,11 @@
 // tracker report, from its arrival at "/dev/ovr0" to the return of the Java
 // callback onSensorDataReceived, at the tracker's rate (default 500 reports
 // a second). Prints the CPU time the sensor worker spends per report (its
-// poll, read, decoding, the four Java arrays and the call), and the whole
-// process's, which adds the served device and the VM's own threads. The
-// library's log lines are formatted as on the phone but not written out.
+// poll, read, decoding, the four Java arrays and the call), the same for
+// the same stream not forwarded (poll, read and classification only), both
+// measured alike, and the whole process's, which adds the served device and
+// the VM's own threads. The library's log lines are formatted as on the
+// phone but not written out.
 
 #include <android/log.h>
 #include <dirent.h>
@@ -62,14 +64,24 @@ long long ProcessCpuNs() {
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000LL;
 }
 
-bool Stream(vtx_test::FuseDevices* devices, const Bytes& report, int period_us, int count) {
-  const long long target = CallbackCount() + count;
+// Streams count reports and waits until the worker has read them all (and,
+// when forwarded, called Java for each); false when any was lost.
+bool Stream(vtx_test::FuseDevices* devices, const Bytes& report, int period_us, int count,
+            bool forwarded) {
+  const long long target = CallbackCount() + (forwarded ? count : 0);
   if (!devices->StartStream(kSensorNode, {report}, period_us, count)) return false;
   if (!devices->WaitForStreamEnd(kSensorNode, count * (period_us / 1000 + 1) + 60000)) return false;
-  for (int i = 0; i < 6000 && CallbackCount() < target - static_cast<long long>(devices->DroppedCount(kSensorNode)); ++i) {
-    usleep(1000);
-  }
+  if (!devices->WaitForDrained(kSensorNode, 10000)) return false;
+  for (int i = 0; i < 6000 && CallbackCount() < target; ++i) usleep(1000);
   return devices->DroppedCount(kSensorNode) == 0 && CallbackCount() == target;
+}
+
+// The worker's CPU time over one such stream, or -1.
+long long WorkerCpuNs(vtx_test::FuseDevices* devices, int worker, const Bytes& report,
+                      int period_us, int count, bool forwarded) {
+  const long long start = ThreadCpuNs(worker);
+  if (start < 0 || !Stream(devices, report, period_us, count, forwarded)) return -1;
+  return ThreadCpuNs(worker) - start;
 }
 
 void DiscardLogLine(const struct __android_logger_data*, const char*) {}
@@ -95,31 +107,28 @@ int Run(int reports, int period_us) {
   t.gyro[1][2] = 12345;
   const Bytes report = EncodeTracker(t);
   // The first reports warm the VM's compilers up.
-  if (!Stream(&devices, report, period_us, 500)) return 1;
+  if (!Stream(&devices, report, period_us, 500, true)) return 1;
   const int worker = FindWorker(before);
-  const long long worker_start = ThreadCpuNs(worker);
   const long long process_start = ProcessCpuNs();
-  if (!Stream(&devices, report, period_us, reports)) {
+  const long long worker_ns = WorkerCpuNs(&devices, worker, report, period_us, reports, true);
+  const long long process_ns = ProcessCpuNs() - process_start;
+  // The same stream not forwarded to Java: what waiting and reading cost.
+  // Not subtracted from the figure above: the two runs differ in more than
+  // the forwarding (the worker wakes and sleeps differently).
+  NativeUpdateData(0);
+  const long long quiet_ns = WorkerCpuNs(&devices, worker, report, period_us, reports, false);
+  NativeDestroy();
+  if (worker_ns < 0 || quiet_ns < 0) {
     fprintf(stderr, "reports were lost or not called back\n");
     return 1;
   }
-  const long long worker_ns = ThreadCpuNs(worker) - worker_start;
-  const long long process_ns = ProcessCpuNs() - process_start;
-  // The same stream not forwarded to Java: what waiting and reading cost.
-  NativeUpdateData(0);
-  const long long quiet_start = ThreadCpuNs(worker);
-  devices.StartStream(kSensorNode, {report}, period_us, reports);
-  devices.WaitForStreamEnd(kSensorNode, reports * (period_us / 1000 + 1) + 60000);
-  devices.WaitForDrained(kSensorNode, 10000);
-  const long long quiet_ns = ThreadCpuNs(worker) - quiet_start;
-  NativeDestroy();
   printf("tracker reports: %d at %d per second\n", reports, 1000000 / period_us);
   printf("sensor worker CPU per report: %.1f us\n", worker_ns / 1000.0 / reports);
-  printf("  of which poll and read (the same reports not forwarded): %.1f us\n",
+  printf("sensor worker CPU per report not forwarded (poll, read, classify): %.1f us\n",
          quiet_ns / 1000.0 / reports);
   printf("process CPU per report (worker, served device, VM): %.1f us\n",
          process_ns / 1000.0 / reports);
-  return worker < 0 || worker_start < 0 ? 1 : 0;
+  return 0;
 }
 
 }  // namespace

@@ -70,6 +70,29 @@ TEST_F(SensorCommandsTest, DirectProbesWriteFromTheCallingThread) {
   EXPECT_TRUE(Logged("testWriteCmd() - write succeeded [65] buffer[0] = 0x41 ioctl"));
 }
 
+// The documented way to send 13 and 16: their data words in the same call.
+// Data words that are command numbers themselves (5, 7 and 1 fetch reports
+// 0x25, 0x27 and 0x21) never run as commands, whatever the worker's timing.
+TEST_F(SensorCommandsTest, DataWordsTravelInTheCallOfTheirCommand) {
+  StartSensor();
+  constexpr int kRounds = 20;
+  for (int k = 0; k < kRounds; ++k) {
+    devices_.QueueFeatureReply(kSensorNode, {0x2E, 0x03, 0x01, 0x00, 0x01, 0x00});
+    NativeNVSendCmd(13, 5, 7);
+    NativeSendCmdIF(16, 1.0f);
+    ASSERT_EQ("onSensorOffsetReceived 1", NextEvent());
+    ASSERT_EQ("onSensorOffsetValueReceived 1", NextEvent());
+  }
+  std::vector<Bytes> frames;
+  for (int k = 0; k < kRounds; ++k) {
+    frames.push_back({0x2C, 0x02, 0x01, 0x00, 0x05, 0x07});
+    frames.push_back({0x2E, 0x03, 0x01, 0x00, 0x01, 0x00, 0x00});
+  }
+  EXPECT_EQ(frames, devices_.SetFeatureFrames(kSensorNode));
+  EXPECT_EQ(std::vector<uint8_t>(kRounds, 0x2E),
+            RequestedIds(devices_.GetFeatureRequests(kSensorNode)));
+}
+
 TEST_F(SensorCommandsTest, CommandsBeforeInitAreIgnored) {
   NativeSendCmd(11);
   NativeSendCmdIF(16, 1.0f);

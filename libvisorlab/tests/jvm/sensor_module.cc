@@ -41,6 +41,23 @@ std::vector<std::string> NextEvents(size_t n) {
   return lines;
 }
 
+void ReactIn(const std::string& callback, const std::string& action, int times, bool held) {
+  JNIEnv* env = Env();
+  jstring name = env->NewStringUTF(callback.c_str());
+  jstring call = env->NewStringUTF(action.c_str());
+  CallStaticVoid(kSensorModule, "reactIn", "(Ljava/lang/String;Ljava/lang/String;IZ)V", name, call,
+                 times, static_cast<jboolean>(held));
+  env->DeleteLocalRef(name);
+  env->DeleteLocalRef(call);
+}
+
+void ReleaseReactions(const std::string& callback) {
+  JNIEnv* env = Env();
+  jstring name = env->NewStringUTF(callback.c_str());
+  CallStaticVoid(kSensorModule, "releaseReactions", "(Ljava/lang/String;)V", name);
+  env->DeleteLocalRef(name);
+}
+
 int PendingEvents() { return CallStaticInt(kSensorModule, "pendingEvents", "()I"); }
 
 long long CallbackCount() { return CallStaticLong(kSensorModule, "callbackCount", "()J"); }

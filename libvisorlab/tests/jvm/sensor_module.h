@@ -12,6 +12,7 @@ namespace visorlab_test {
 constexpr char kSensorModule[] = "com/trivolt/android/app/visorlab/SensorModule";
 constexpr char kSensorDriver[] = "com/trivolt/android/app/visorlab/SensorDriver";
 constexpr int kLimitMs = 10000;  // only a guard against hanging
+constexpr int kHangMs = 5000;    // a call not back by then is taken as hung
 
 int NativeInit();
 void NativeDestroy();
@@ -29,6 +30,12 @@ std::string NextEvent(int timeout_ms = kLimitMs);
 // The next n lines (fewer when they do not come within the guard time).
 std::vector<std::string> NextEvents(size_t n);
 int PendingEvents();
+// The next times calls of callback make the lifecycle call action (see
+// SensorModule.reactIn); held ones wait for ReleaseReactions of their
+// callback (or of ""). ReactIn("", "", 0) stops every reaction.
+void ReactIn(const std::string& callback, const std::string& action, int times = 1,
+             bool held = false);
+void ReleaseReactions(const std::string& callback = "");
 long long CallbackCount();
 void CountCallbacksOnly(bool on);
 

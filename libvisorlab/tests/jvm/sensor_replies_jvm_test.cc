@@ -342,10 +342,13 @@ TEST_F(SensorRepliesTest, OffsetWriteComparesTheReadBack) {
 TEST_F(SensorRepliesTest, FailedOffsetReadBackIsAMismatch) {
   devices_.QueueFeatureError(kSensorNode, ETIMEDOUT);
   NativeSendCmdIF(16, 300.0f);
+  // Both calls, as on success: a Java state machine waits for the second.
   EXPECT_EQ("onSensorOffsetReceived 0", NextEvent());
+  EXPECT_EQ("onSensorOffsetValueReceived 0", NextEvent());
   EXPECT_EQ(kFenceLine, Fence());
   NativeSendCmdIF(16, 300.0f);  // and with no reply at all (EPIPE)
   EXPECT_EQ("onSensorOffsetReceived 0", NextEvent());
+  EXPECT_EQ("onSensorOffsetValueReceived 0", NextEvent());
   EXPECT_EQ(kFenceLine, Fence());
 }
 

@@ -2,8 +2,13 @@
 
 #include "visor_jvm_test.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -31,6 +36,29 @@ std::string JniComplaints() {
   return complaints;
 }
 
+struct BoundedCall::State {
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+};
+
+BoundedCall::BoundedCall(const std::function<void()>& call) : state_(std::make_shared<State>()) {
+  std::shared_ptr<State> state = state_;
+  // Detached: a hung call's thread is left behind with the process.
+  std::thread([state, call] {
+    call();
+    std::lock_guard<std::mutex> hold(state->mutex);
+    state->done = true;
+    state->done_changed.notify_all();
+  }).detach();
+}
+
+bool BoundedCall::Returned(int timeout_ms) {
+  std::unique_lock<std::mutex> hold(state_->mutex);
+  return state_->done_changed.wait_for(hold, std::chrono::milliseconds(timeout_ms),
+                                       [&] { return state_->done; });
+}
+
 void VisorJvmTest::SetUp() {
   // A process holds one VM for good, and the library's workers and globals
   // with it: every test starts from a fresh process (as ctest runs them).
@@ -53,9 +81,30 @@ void VisorJvmTest::SetUp() {
 
 void VisorJvmTest::TearDown() {
   if (Env() == nullptr) return;
-  NativeDestroy();
+  if (!hung_) ReactIn("", "", 0);
+  if (!hung_) ReturnsWithin(NativeDestroy);
+  if (hung_) {
+    // Threads stuck in the library would keep the process (and a flush to
+    // the device server) alive: stop the server and end here, failed.
+    devices_.Stop();
+    fprintf(stderr, "a lifecycle call hung: the process ends here\n");
+    fflush(nullptr);
+    _exit(1);
+  }
   EXPECT_EQ("", JniComplaints());
   EXPECT_FALSE(JavaExceptionSeen());
+}
+
+bool VisorJvmTest::ReturnsWithin(const std::function<void()>& call) {
+  BoundedCall bounded(call);
+  return Returned(&bounded);
+}
+
+bool VisorJvmTest::Returned(BoundedCall* call, int timeout_ms) {
+  if (call->Returned(timeout_ms)) return true;
+  hung_ = true;
+  ADD_FAILURE() << "a call did not return within " << timeout_ms << " ms";
+  return false;
 }
 
 void VisorJvmTest::StartSensor() {

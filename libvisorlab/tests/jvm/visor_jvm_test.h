@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "fuse_devices.h"
@@ -24,6 +25,19 @@ constexpr char kTag[] = "VISORLAB_log";
 
 // The JNI warnings and errors -Xcheck:jni printed, one per line.
 std::string JniComplaints();
+
+// A call running on a thread of its own (attached to the VM), so that a
+// deadlock in it fails a test instead of stalling it.
+class BoundedCall {
+ public:
+  explicit BoundedCall(const std::function<void()>& call);
+  // Whether the call has returned within timeout_ms.
+  bool Returned(int timeout_ms = kHangMs);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
 
 class VisorJvmTest : public testing::Test {
  protected:
@@ -44,11 +58,16 @@ class VisorJvmTest : public testing::Test {
   std::string Receive(const Bytes& report);
   std::vector<std::string> LogTexts() const { return log_.Texts(kTag); }
   bool Logged(const std::string& text) const;
+  // Whether call returned within kHangMs; a hung call marks the test, whose
+  // TearDown then stops the device server and ends the process.
+  bool ReturnsWithin(const std::function<void()>& call);
+  bool Returned(BoundedCall* call, int timeout_ms = kHangMs);
   // Polls condition until it holds (true) or the guard time passed.
   static bool Eventually(const std::function<bool()>& condition, int timeout_ms = kLimitMs);
 
   vtx_test::FuseDevices devices_;
   vtx_test::LogCapture log_;
+  bool hung_ = false;
 };
 
 }  // namespace visorlab_test

@@ -1,8 +1,11 @@
 package com.trivolt.android.app.visorlab;
 
 import java.util.Arrays;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicLong;
 import java.util.function.Consumer;
 
@@ -36,6 +39,7 @@ public final class SensorModule {
     private static volatile Consumer<String> printer;
     private static volatile boolean countOnly;
     private static volatile String failing;
+    private static final ConcurrentHashMap<String, Reaction> reactions = new ConcurrentHashMap<>();
 
     /** Every callback line goes to printer instead of the queue. */
     public static void printTo(Consumer<String> p) { printer = p; }
@@ -47,6 +51,70 @@ public final class SensorModule {
 
     /** The callback of that name throws after it has been recorded (null: none). */
     public static void failIn(String name) { failing = name; }
+
+    /** A lifecycle call a callback makes, how often, and its gate. */
+    private static final class Reaction {
+        final String action;
+        final AtomicInteger left;
+        final CountDownLatch gate;
+
+        Reaction(String action, int times, boolean held) {
+            this.action = action;
+            this.left = new AtomicInteger(times);
+            this.gate = held ? new CountDownLatch(1) : null;
+        }
+    }
+
+    /**
+     * The next times calls of the callback named make the lifecycle call
+     * action ("nativeInit", "nativeDestroy", "nativeInitMouse" or
+     * "nativeDestroyMouse") right after recording themselves, as an
+     * application's callbacks may; each then records the line "action
+     * result" ("nativeInit 1", "nativeDestroy done"). Held reactions first
+     * wait for releaseReactions (at most ten seconds). One reaction per
+     * callback; an empty name clears them all.
+     */
+    public static void reactIn(String name, String action, int times, boolean held) {
+        if (name.isEmpty()) {
+            reactions.values().forEach(r -> { if (r.gate != null) r.gate.countDown(); });
+            reactions.clear();
+            return;
+        }
+        reactions.put(name, new Reaction(action, times, held));
+    }
+
+    /** Opens the gate of the reaction in that callback (every one for ""). */
+    public static void releaseReactions(String name) {
+        for (java.util.Map.Entry<String, Reaction> e : reactions.entrySet()) {
+            if ((name.isEmpty() || e.getKey().equals(name)) && e.getValue().gate != null) {
+                e.getValue().gate.countDown();
+            }
+        }
+    }
+
+    private static void react(String name) {
+        Reaction r = reactions.get(name);
+        if (r == null || r.left.getAndUpdate(n -> n > 0 ? n - 1 : 0) == 0) return;
+        try {
+            if (r.gate != null) r.gate.await(10, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        String result = "done";
+        switch (r.action) {
+            case "nativeInit": result = String.valueOf(nativeInit()); break;
+            case "nativeDestroy": nativeDestroy(); break;
+            case "nativeInitMouse": result = String.valueOf(nativeInitMouse()); break;
+            case "nativeDestroyMouse": nativeDestroyMouse(); break;
+            default: result = "unknown";
+        }
+        emit(r.action + " " + result);
+    }
+
+    private static void emit(String line) {
+        Consumer<String> p = printer;
+        if (p != null) p.accept(line); else events.add(line);
+    }
 
     /** The oldest callback line not yet taken, or null after timeoutMs. */
     public static String nextEvent(long timeoutMs) throws InterruptedException {
@@ -60,8 +128,8 @@ public final class SensorModule {
         if (countOnly) return;
         StringBuilder line = new StringBuilder(name);
         for (Object a : args) line.append(' ').append(format(a));
-        Consumer<String> p = printer;
-        if (p != null) p.accept(line.toString()); else events.add(line.toString());
+        emit(line.toString());
+        react(name);
         if (name.equals(failing)) throw new IllegalStateException(name + " failed on purpose");
     }
 

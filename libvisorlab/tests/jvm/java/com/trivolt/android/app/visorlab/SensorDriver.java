@@ -74,4 +74,31 @@ public final class SensorDriver {
         }
         return started;
     }
+
+    /**
+     * For millis: four threads make every command call over and over while
+     * a fifth starts and stops both workers. Returns the fifth's cycles.
+     */
+    public static int commandsAcrossRestarts(int millis) throws Exception {
+        final long end = System.nanoTime() + millis * 1000000L;
+        int[] cycles = new int[1];
+        together(5, i -> {
+            for (int k = 0; System.nanoTime() < end; k++) {
+                if (i == 4) {
+                    SensorModule.nativeInit();
+                    if (k % 4 == 0) SensorModule.nativeInitMouse();
+                    SensorModule.nativeDestroy();
+                    cycles[0]++;
+                    continue;
+                }
+                SensorModule.nativeSendCmd(12);
+                SensorModule.nativeSendCmdIF(16, 300.0f);
+                SensorModule.nativeNVSendCmd(13, i, k);
+                SensorModule.nativeReportCmd(0x40 + i);
+                SensorModule.nativetestWriteCmd(0x50 + i);
+                SensorModule.nativeUpdateData(k & 1);
+            }
+        });
+        return cycles[0];
+    }
 }
