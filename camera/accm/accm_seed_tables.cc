@@ -1,6 +1,6 @@
 // Colour-matrix seed tables of the modelled camera: generated, do not edit.
 // Regenerate: tools/camera-model/gen_accm_seed.py > camera/accm/accm_seed_tables.cc
-// Sensor bands (centre, width nm): 596.3, 23.3, 546.8, 21.5, 479.1, 54.2; dim strength 0.588 (fit residual 0.0977);
+// Sensor bands (centre, width nm): 596.3, 23.3, 546.8, 21.5, 479.1, 54.2; dim strength 0.631 (fit residual 0.0172);
 // still entry 2's dim matrix is the tuning's own, the rest come from the model.
 #include "accm_api.h"
 
@@ -14,9 +14,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 0: grey of the 7062 K reference light
         {-23869, 216268, 281804,
          // dim
-         {43509, 21929, 98,
-          2538, 62392, 606,
-          -385, 19780, 46141},
+         {42529, 22892, 115,
+          2649, 62252, 635,
+          -337, 20697, 45176},
          // bright
          {35861, 29406, 269,
           3398, 61304, 834,
@@ -24,9 +24,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 1: grey of the 5615 K reference light
         {-14694, 216268, 281804,
          // dim
-         {43929, 21368, 239,
-          2796, 62286, 454,
-          -506, 22314, 43728},
+         {42963, 22318, 255,
+          2920, 62142, 474,
+          -447, 23283, 42700},
          // bright
          {36383, 28772, 381,
           3754, 61165, 617,
@@ -44,9 +44,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 3: grey of the 3278 K reference light
         {10864, 216268, 281804,
          // dim
-         {45267, 19554, 715,
-          3980, 61660, -104,
-          -9, 29092, 36453},
+         {44354, 20456, 726,
+          4159, 61481, -104,
+          120, 30110, 35306},
          // bright
          {38136, 26654, 746,
           5379, 60256, -99,
@@ -54,9 +54,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 4: grey of the 2665 K reference light
         {23316, -104857, -6553,
          // dim
-         {45949, 18590, 997,
-          4596, 61353, -413,
-          654, 33282, 31600},
+         {45065, 19471, 1000,
+          4804, 61152, -420,
+          834, 34269, 30433},
          // bright
          {39037, 25546, 953,
           6226, 59759, -449,
@@ -64,9 +64,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 5: grey of the 2331 K reference light
         {32491, -104857, -6553,
          // dim
-         {46450, 17871, 1215,
-          5079, 61106, -649,
-          1461, 36089, 27986},
+         {45587, 18736, 1213,
+          5310, 60884, -658,
+          1678, 37020, 26838},
          // bright
          {39707, 24716, 1113,
           6885, 59343, -692,
@@ -74,9 +74,9 @@ const AccmSeedTable gstAccmSeedTable = {
         // entry 6: grey of the 2041 K reference light
         {42977, -104857, -6553,
          // dim
-         {46996, 17073, 1467,
-          5642, 60806, -912,
-          2700, 38770, 24066},
+         {46158, 17921, 1457,
+          5899, 60559, -922,
+          2958, 39611, 22967},
          // bright
          {40451, 23791, 1294,
           7649, 58835, -948,
@@ -93,9 +93,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 0: grey of the 7062 K reference light
         {-23869, 216268, 281804,
          // dim
-         {45698, 19775, 63,
-          2289, 62704, 543,
-          -469, 17747, 48258},
+         {44760, 20699, 77,
+          2396, 62570, 570,
+          -436, 18616, 47356},
          // bright
          {38248, 27081, 207,
           3131, 61644, 761,
@@ -103,9 +103,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 1: grey of the 5615 K reference light
         {-14694, 216268, 281804,
          // dim
-         {46085, 19247, 204,
-          2521, 62607, 408,
-          -612, 20145, 46003},
+         {45162, 20156, 218,
+          2639, 62469, 428,
+          -571, 21076, 45031},
          // bright
          {38740, 26463, 333,
           3456, 61514, 566,
@@ -113,9 +113,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 2: grey of the 4017 K reference light
         {0, 216268, 281804,
          // dim
-         {46786, 18285, 465,
-          3152, 62258, 126,
-          -426, 23167, 42795},
+         {45892, 19163, 481,
+          3301, 62102, 133,
+          -354, 24151, 41739},
          // bright
          {39681, 25295, 560,
           4337, 61014, 185,
@@ -123,9 +123,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 3: grey of the 3278 K reference light
         {10864, 216268, 281804,
          // dim
-         {47301, 17546, 689,
-          3581, 62057, -102,
-          -264, 26740, 39060},
+         {46430, 18405, 701,
+          3752, 61887, -103,
+          -161, 27761, 37936},
          // bright
          {40365, 24424, 747,
           4942, 60697, -103,
@@ -133,9 +133,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 4: grey of the 2665 K reference light
         {23316, -104857, -6553,
          // dim
-         {47921, 16636, 979,
-          4132, 61799, -395,
-          290, 30953, 34293},
+         {47077, 17471, 988,
+          4330, 61609, -403,
+          439, 31972, 33125},
          // bright
          {41197, 23356, 983,
           5716, 60262, -442,
@@ -143,9 +143,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 5: grey of the 2331 K reference light
         {32491, -104857, -6553,
          // dim
-         {48374, 15954, 1208,
-          4564, 61595, -623,
-          1008, 33858, 30670},
+         {47550, 16773, 1213,
+          4785, 61386, -635,
+          1196, 34840, 29500},
          // bright
          {41815, 22558, 1163,
           6320, 59901, -685,
@@ -153,9 +153,9 @@ const AccmSeedTable gstAccmSeedTableMovie = {
         // entry 6: grey of the 2041 K reference light
         {42977, -104857, -6553,
          // dim
-         {48864, 15197, 1475,
-          5071, 61351, -886,
-          2153, 36717, 26666},
+         {48064, 15998, 1474,
+          5316, 61119, -899,
+          2382, 37627, 25527},
          // bright
          {42496, 21670, 1370,
           7021, 59460, -945,

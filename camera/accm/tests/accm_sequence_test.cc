@@ -38,8 +38,8 @@ uint64_t RunSequence(int movie) {
 
 TEST(AccmSequence, MatricesAreTheSameOnEveryPlatform) {
   // Recorded on the host; they change only with the seed tables.
-  EXPECT_EQ(RunSequence(0), 0x1EA364C8DB4A27EAull);
-  EXPECT_EQ(RunSequence(1), 0xDBFD0466A174EFA5ull);
+  EXPECT_EQ(RunSequence(0), 0xCD5BA83F3CF42B64ull);
+  EXPECT_EQ(RunSequence(1), 0x5F175029C2CD5B0Dull);
 }
 
 }  // namespace
