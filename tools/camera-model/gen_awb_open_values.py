@@ -28,8 +28,9 @@ grey of every light of the tuning's range (blackbody 2300-7500 K, CIE daylight
   its dark map sends them to group 0; between BV 4.5 and 5.5 one of the two
   counted levels is lost either way. From BV 5.5, where no level of the middle
   map counts, Lo[6] rises above every zone-6 grey that is not bright (with
-  LOW_MARGIN, and clear of the middle band's lower margin), so such greys count
-  in group 0, the default gain; its neighbours in zones 5 and 7 stay counted.
+  LOW_MARGIN, and clear of the middle band's lower margin, at the lowest value
+  zone 7's threshold takes toward that edge), so such greys count in group 0,
+  the default gain; its neighbours in zones 5 and 7 stay counted.
 - check_model.py verifies these rules for both builds over offset BV 0-9.
 Other rules:
 - the upper achromatic-box bounds take the inner points the second build's
@@ -198,7 +199,8 @@ def low_lum_tables(cam, build):
     tables.append(list(ZONE9_LOW))
     low6 = tables[6]
     at_switch = awb_rules.lookup(ZONE6_SWITCH[0], low6)
-    dark = max(_zone6_dark_value(samples, max(y for _, y in tables[7]), build), low6[-1][1])
+    # The threshold is lowest where Lo[7] is: the grey must clear it there too.
+    dark = max(_zone6_dark_value(samples, min(y for _, y in tables[7]), build), low6[-1][1])
     tables[6] = [low6[0], (ZONE6_SWITCH[0], int(at_switch)), (ZONE6_SWITCH[1], dark),
                  (low6[-1][0], dark)]
     return tables

@@ -25,6 +25,15 @@ maps never count a neutral block: a grey there is thrown away or given the
 default gain), wherever its chroma after the base preset gain is large enough
 for a hue to mean anything; the sectors are quoted, so it is the sensor's green
 band across the locus that keeps a daylight grey inside them.
+
+The lamps of the tuning's range are held to the same rules as far as the quoted
+values reach: the first camera keeps the grey of every CIE lamp F1-F12 inside P
+(by LOCUS_MARGIN; the widest limit must not clip any light the tuning is
+written for), and both cameras keep the grey of every lamp that colorimetry
+puts GREEN_DUV or more above the blackbody locus HUE_MARGIN degrees on the
+green side of zone 6: zone 6 holds the on-axis warm greys, which the maps
+count as tungsten (group 6, the warmest base gain), and a camera must not see a
+greenish lamp as less green than a blackbody.
 """
 
 import functools
@@ -33,6 +42,7 @@ import math
 import awb_design
 import awb_rules
 import ccm
+import colour
 import linalg
 import wavelength_data as spectra
 
@@ -58,6 +68,7 @@ LOCUS_P = range(2300, 7501, 100)
 LOCUS_Q = range(5000, 7501, 100)
 HUE_MARGIN = 5.0        # degrees between a reference-light grey and zone 8's sector
 HUE_MIN_CHROMA = 0.02   # below this chroma (in G units) a grey's hue is left free
+GREEN_DUV = 0.001       # lamps this far above the blackbody locus are green of it
 
 
 def ct_of_axis(v, build="a"):
@@ -156,6 +167,9 @@ def _locus_penalty(s):
         for t in temps:
             out = awb_rules.outside_by(grey_gain(s, t), poly) + LOCUS_MARGIN
             err += (max(0.0, out) / 0.005) ** 2
+    for n in range(1, 13):
+        out = awb_rules.outside_by(grey_gain_under(s, spectra.fluorescent(n)), awb_design.PENTAGON_P_A)
+        err += (max(0.0, out + LOCUS_MARGIN) / 0.005) ** 2
     return err
 
 
@@ -181,12 +195,29 @@ def hue_clearance(cam, t, build):
     return min(d - hi, lo - d) if d < lo else -min(d - lo, hi + 360.0 - d)
 
 
+@functools.lru_cache(maxsize=None)
+def green_lamps():
+    """The CIE fluorescent lamps whose light lies GREEN_DUV or more above the blackbody locus."""
+    return tuple(n for n in range(1, 13)
+                 if colour.duv(colour.white(spectra.fluorescent(n))) >= GREEN_DUV)
+
+
+def green_clearance(cam, n, build):
+    """Degrees by which the grey of lamp Fn lies on the green side of zone 6, the sector
+    of on-axis warm greys that the maps count as tungsten (group 6 and its warm base gain)."""
+    d, _ = grey_hue(cam, spectra.fluorescent(n), build)
+    d = d + 360.0 if d < awb_design.SECTORS[build][8][1] else d
+    return awb_design.SECTORS[build][6][0] - d
+
+
 def _hue_penalty(s, build):
     err = 0.0
     for t in LOCUS_P:
         c = hue_clearance(s, t, build)
         if c is not None:
             err += (max(0.0, HUE_MARGIN - c) / 0.5) ** 2
+    for n in green_lamps():
+        err += (max(0.0, HUE_MARGIN - green_clearance(s, n, build)) / 0.5) ** 2
     return err
 
 
