@@ -47,6 +47,7 @@ constexpr void ChangeGainsAndLimits(AwbDesignData* d) {
   d->gainLimit.lowTemp5Slope = kOpenLowTempSlopeB[0];
   d->gainLimit.lowTemp6Slope = kOpenLowTempSlopeB[1];
   d->gainLimit.lowTempSlope = kOpenLowTempSlopeB[2];
+  d->group.baseGain[8] = kOpenBaseGain8B;
 }
 
 constexpr AwbDesignData MakeDesignDataB() {

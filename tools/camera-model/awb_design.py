@@ -54,5 +54,7 @@ COEFFICIENT_A = [(-0.8, 0.0), (1.0, 0.28), (2.0, 0.42), (3.0, 0.54), (5.2, 0.75)
                  (8.2, 1.0)]
 PENTAGON_Q_A = [(1.45, 2.0), (2.15, 1.65), (2.35, 1.07), (1.7, 1.25), (1.55, 1.5)]
 PENTAGON_P_A = [(1.03, 2.74), (2.25, 2.06), (2.6, 0.9), (1.62, 1.15), (1.21, 1.7)]
+# The first build's base gain of group 8 (R, G, B), the sky's.
+BASE_GAIN_8_A = (0.74, 1.0, 1.42)
 # Gain-limit positions of groups 1-8 and 10 (the first build's, quoted).
 LIMIT_POSITIONS = {1: 4.2, 2: 0.2, 3: 5.2, 4: 4.5, 5: 1.8, 6: 2.0, 7: 7.2, 8: 6.2, 10: 4.2}

@@ -14,7 +14,9 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
   group 9 where the low threshold could count it; in the middle band wherever
   the middle map counts it whole); the reference-light locus 2300-7500 K lies
   inside pentagon P and daylight 5000-7500 K inside pentagon Q, and so does the
-  base preset gain;
+  base preset gain; its greys lie in hue zones 0-7, never in zone 8; the grey of
+  every lamp F1-F12 lies inside the first build's P (reported for the second),
+  and that of every lamp green of the blackbody locus on the green side of zone 6;
 - every generated file in the tree is what its generator writes today.
 """
 
@@ -158,11 +160,21 @@ def locus_inside_gain_limit():
               % (build, -worst_p))
         check(worst_q < 0, "build %s: daylight 5000-7500 K inside pentagon Q (closest %.3f)"
               % (build, -worst_q))
-        # Reported, not required: the fit holds only the reference lights to the limit.
         lamps = ["F%d" % n for n in range(1, 13)
                  if awb_rules.outside_by(sensor.grey_gain_under(cam, spectra.fluorescent(n)), p) > 0]
-        print("info  build %s: fluorescent lamps whose grey lies outside P: %s"
-              % (build, " ".join(lamps) or "none"))
+        if build == "a":
+            check(not lamps, "build a: the grey of every lamp F1-F12 inside pentagon P")
+        else:
+            # Reported only: the second build's P is the first's carried along the locus.
+            print("info  build b: fluorescent lamps whose grey lies outside P: %s"
+                  % (" ".join(lamps) or "none"))
+        green = min(sensor.green_clearance(cam, n, build) for n in sensor.green_lamps())
+        check(green > 0, "build %s: lamps green of the blackbody locus on the green side of zone 6 "
+              "(closest %.1f deg)" % (build, green))
+        clear = [c for c in (sensor.hue_clearance(cam, t, build) for t in sensor.LOCUS_P)
+                 if c is not None]
+        check(min(clear) > 0, "build %s: locus 2300-7500 K clear of zone 8 (closest %.1f deg)"
+              % (build, min(clear)))
         preset = tuple(v / 65536.0 for v in design.PRESET[build])
         check(awb_rules.outside_by(preset, q) < 0, "build %s: base preset gain inside Q" % build)
 

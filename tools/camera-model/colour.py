@@ -1,5 +1,7 @@
 """Colorimetry of the camera model: XYZ, CIELAB and linear sRGB (D65)."""
 
+import functools
+
 import wavelength_data as spectra
 import linalg
 
@@ -47,3 +49,22 @@ def chromaticity_cct(x_xyz):
     x, y = x_xyz[0] / s, x_xyz[1] / s
     n = (x - 0.3320) / (0.1858 - y)
     return 449.0 * n ** 3 + 3525.0 * n ** 2 + 6823.3 * n + 5520.33
+
+
+def _uv(x_xyz):
+    """CIE 1960 u, v of an XYZ."""
+    d = x_xyz[0] + 15.0 * x_xyz[1] + 3.0 * x_xyz[2]
+    return 4.0 * x_xyz[0] / d, 6.0 * x_xyz[1] / d
+
+
+@functools.lru_cache(maxsize=None)
+def _planck_uv():
+    return [_uv(white(spectra.planck(t))) for t in range(1500, 20001, 10)]
+
+
+def duv(x_xyz):
+    """Distance in CIE 1960 uv from the blackbody locus, positive above it (toward green)."""
+    u, v = _uv(x_xyz)
+    pu, pv = min(_planck_uv(), key=lambda p: (p[0] - u) ** 2 + (p[1] - v) ** 2)
+    d = ((u - pu) ** 2 + (v - pv) ** 2) ** 0.5
+    return d if v > pv else -d

@@ -8,7 +8,8 @@ above) whose grey the modelled sensor puts at the entry's colour-axis point.
 The bright matrix of an entry is the inverse of the camera's optimal CCM under
 that light; the dim matrix the inverse of the CCM desaturated to DIM_STRENGTH,
 a strength fitted to the one dim matrix the library's tuning quotes (still
-table, entry 2), which is then used as quoted. The movie table holds the same
+table, entry 2: the strength whose matrix renders the ColorChecker under that
+entry's light as the quoted matrix does), which is then used as quoted. The movie table holds the same
 matrices desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by
 the one rule of both libraries (fixed_point.py: truncated toward zero).
 """
@@ -47,12 +48,19 @@ def temperature_at(cam, x):
     return 0.5 * (lo + hi)
 
 
-def fit_dim_strength(optimal_entry2):
+def fit_dim_strength(cam, light, optimal_entry2):
+    """The strength whose desaturated matrix renders the white-balanced chart under
+    entry 2's light closest (least squares over the 24 patches' linear RGB) to what the
+    quoted dim matrix renders: matrices are compared by what they do to colours, since
+    element by element a small row change can hide a large change of rendered colour."""
+    chart = ccm.balanced_chart(cam, light)
+    quoted = [linalg.matvec(linalg.inverse(QUOTED_DIM_ENTRY2), c) for c in chart]
     best = None
     for i in range(0, 1201):
         s = i / 1000.0
-        inv = linalg.inverse(ccm.desaturated(optimal_entry2, s))
-        err = sum((a - b) ** 2 for ra, rb in zip(inv, QUOTED_DIM_ENTRY2) for a, b in zip(ra, rb))
+        m = ccm.desaturated(optimal_entry2, s)
+        err = sum((a - b) ** 2 for c, q in zip(chart, quoted)
+                  for a, b in zip(linalg.matvec(m, c), q)) / len(chart)
         if best is None or err < best[0]:
             best = (err, s)
     return best[1], best[0] ** 0.5
@@ -100,7 +108,8 @@ def c_table(name, temps, mats, note):
 def main():
     cam = sensor.fit()
     temps = [temperature_at(cam, x / 65536.0) for x in AXIS]
-    dim_strength, residual = fit_dim_strength(ccm.optimal(cam, spectra.natural_light(temps[2])))
+    light2 = spectra.natural_light(temps[2])
+    dim_strength, residual = fit_dim_strength(cam, light2, ccm.optimal(cam, light2))
     still = entry_matrices(cam, temps, dim_strength, 1.0)
     quoted = q16_rows(QUOTED_DIM_ENTRY2)
     still[2] = (quoted, still[2][1])

@@ -28,8 +28,9 @@ grey of every light of the tuning's range (blackbody 2300-7500 K, CIE daylight
   its dark map sends them to group 0; between BV 4.5 and 5.5 one of the two
   counted levels is lost either way. From BV 5.5, where no level of the middle
   map counts, Lo[6] rises above every zone-6 grey that is not bright (with
-  LOW_MARGIN, and clear of the middle band's lower margin), so such greys count
-  in group 0, the default gain; its neighbours in zones 5 and 7 stay counted.
+  LOW_MARGIN, and clear of the middle band's lower margin, at the lowest value
+  zone 7's threshold takes toward that edge), so such greys count in group 0,
+  the default gain; its neighbours in zones 5 and 7 stay counted.
 - check_model.py verifies these rules for both builds over offset BV 0-9.
 Other rules:
 - the upper achromatic-box bounds take the inner points the second build's
@@ -45,7 +46,13 @@ its own gain-limit pentagons: each vertex of the first build's keeps its offset
 encloses the same lights with the same room on the second camera. The group
 base gains, weights and limit positions and the low-brightness table say how
 the rendering should depart from the grey, not what the sensor sees, so the
-first build's values stand in for the second's.
+first build's values stand in for the second's, with one exception: groups 1
+and 2 pull a bluish neutral toward base(8) in proportion to its sky ratio
+Pb / Pr - 1, a measure of the sensor's own spread. So that the same daylight
+is pulled by the same factor on both cameras, 1 - base(8) of the second build
+is the first's scaled by the ratio of the two cameras' Pb / Pr - 1 for grey
+under CIE daylight 6000-7500 K (the lights bright enough for the sky ratio,
+from BV 4.8, and blue of both presets), averaged over 100 K steps.
 """
 
 import sys
@@ -198,7 +205,8 @@ def low_lum_tables(cam, build):
     tables.append(list(ZONE9_LOW))
     low6 = tables[6]
     at_switch = awb_rules.lookup(ZONE6_SWITCH[0], low6)
-    dark = max(_zone6_dark_value(samples, max(y for _, y in tables[7]), build), low6[-1][1])
+    # The threshold is lowest where Lo[7] is: the grey must clear it there too.
+    dark = max(_zone6_dark_value(samples, min(y for _, y in tables[7]), build), low6[-1][1])
     tables[6] = [low6[0], (ZONE6_SWITCH[0], int(at_switch)), (ZONE6_SWITCH[1], dark),
                  (low6[-1][0], dark)]
     return tables
@@ -322,6 +330,22 @@ def pentagon_b(cam_a, cam_b, pentagon):
     return out
 
 
+SKY_LIGHTS = range(6000, 7501, 100)
+
+
+def sky_excess(cam, build, t):
+    """Pb / Pr - 1 of grey under CIE daylight t after the build's base preset gain."""
+    pr, pb = (v / 65536.0 for v in design.PRESET[build])
+    gr, gb = sensor.grey_gain(cam, t)
+    return (pb / gb) / (pr / gr) - 1.0
+
+
+def base_gain_8_b(cam_a, cam_b):
+    k = sum(sky_excess(cam_a, "a", t) / sky_excess(cam_b, "b", t) for t in SKY_LIGHTS)
+    k /= len(SKY_LIGHTS)
+    return tuple(q16(1.0 - (1.0 - v) * k) for v in design.BASE_GAIN_8_A)
+
+
 def main_b():
     w = sys.stdout.write
     cam_a, cam_b = sensor.fit("a"), sensor.fit("b")
@@ -350,6 +374,9 @@ def main_b():
     w("// Gain-limit coefficient by position: 0.21 at 1.0 quoted, the other points the\n"
       "// first build's.\n")
     w("constexpr AwbTable<7> kOpenGainLimitCoefficientB = %s;\n\n" % table(COEFFICIENT_B))
+    w("// Base gain of group 8 (R, G, B): the first build's (0.74, 1.0, 1.42) with 1 - value\n"
+      "// scaled to the second camera's sky ratio of the same daylight.\n")
+    w("constexpr AwbGain kOpenBaseGain8B = {%d, %d, %d};\n\n" % base_gain_8_b(cam_a, cam_b))
     w("// Low-temperature limit slopes (types 5, 6, other): the first build's; the factors\n"
       "// 2.45, 2.45, 3.0 are quoted.\n")
     w("constexpr int32_t kOpenLowTempSlopeB[3] = {%s};\n\n"

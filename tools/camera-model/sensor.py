@@ -18,6 +18,22 @@ table to reach pentagon Q, above BV 8.2) inside Q, each by LOCUS_MARGIN: a
 gain limit that clips the true grey of a light in its own range would only add
 error. The second build's pentagons are drawn around its own locus instead
 (gen_awb_open_values.py).
+
+Both builds' fits also keep the grey of every reference light 2300-7500 K in
+hue zones 0-7, HUE_MARGIN degrees clear of zone 8 (the magenta sector, whose
+maps never count a neutral block: a grey there is thrown away or given the
+default gain), wherever its chroma after the base preset gain is large enough
+for a hue to mean anything; the sectors are quoted, so it is the sensor's green
+band across the locus that keeps a daylight grey inside them.
+
+The lamps of the tuning's range are held to the same rules as far as the quoted
+values reach: the first camera keeps the grey of every CIE lamp F1-F12 inside P
+(by LOCUS_MARGIN; the widest limit must not clip any light the tuning is
+written for), and both cameras keep the grey of every lamp that colorimetry
+puts GREEN_DUV or more above the blackbody locus HUE_MARGIN degrees on the
+green side of zone 6: zone 6 holds the on-axis warm greys, which the maps
+count as tungsten (group 6, the warmest base gain), and a camera must not see a
+greenish lamp as less green than a blackbody.
 """
 
 import functools
@@ -26,6 +42,7 @@ import math
 import awb_design
 import awb_rules
 import ccm
+import colour
 import linalg
 import wavelength_data as spectra
 
@@ -49,6 +66,9 @@ IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
 LOCUS_MARGIN = 0.03
 LOCUS_P = range(2300, 7501, 100)
 LOCUS_Q = range(5000, 7501, 100)
+HUE_MARGIN = 5.0        # degrees between a reference-light grey and zone 8's sector
+HUE_MIN_CHROMA = 0.02   # below this chroma (in G units) a grey's hue is left free
+GREEN_DUV = 0.001       # lamps this far above the blackbody locus are green of it
 
 
 def ct_of_axis(v, build="a"):
@@ -123,6 +143,7 @@ def _cost(params, target, build):
     err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
     if build == "a":
         err += _locus_penalty(s)
+    err += _hue_penalty(s, build)
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
     prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))
     prior += sum((max(0.0, 25.0 - w) + max(0.0, w - 50.0)) ** 2 for w in params[1::2])
@@ -146,6 +167,57 @@ def _locus_penalty(s):
         for t in temps:
             out = awb_rules.outside_by(grey_gain(s, t), poly) + LOCUS_MARGIN
             err += (max(0.0, out) / 0.005) ** 2
+    for n in range(1, 13):
+        out = awb_rules.outside_by(grey_gain_under(s, spectra.fluorescent(n)), awb_design.PENTAGON_P_A)
+        err += (max(0.0, out + LOCUS_MARGIN) / 0.005) ** 2
+    return err
+
+
+def grey_hue(cam, light, build):
+    """Hue (degrees, as the zone sectors measure it) and chroma of grey under a light
+    after the build's base preset gain, in units of G."""
+    preset = BUILDS[build][0]
+    r, g, b = cam.response(light, [1.0] * len(spectra.WAVELENGTHS))
+    r, b = r / g * preset[0], b / g * preset[1]
+    c0, c1 = (2.0 - r - b) / 4.0, (b - r) / 2.0
+    return math.degrees(math.atan2(c0, c1)), math.hypot(c0, c1)
+
+
+def hue_clearance(cam, t, build):
+    """Degrees by which the grey of the reference light of t lies inside zones 0-7, away
+    from zone 8 (whose maps never count a neutral block); None where its chroma is too
+    small for a hue to mean anything (the grey then sits at the achromatic box)."""
+    d, h = grey_hue(cam, spectra.natural_light(t), build)
+    if h < HUE_MIN_CHROMA:
+        return None
+    lo, hi = awb_design.SECTORS[build][8]   # zone 8 runs from lo through 360 to hi
+    d = d + 360.0 if d < hi else d
+    return min(d - hi, lo - d) if d < lo else -min(d - lo, hi + 360.0 - d)
+
+
+@functools.lru_cache(maxsize=None)
+def green_lamps():
+    """The CIE fluorescent lamps whose light lies GREEN_DUV or more above the blackbody locus."""
+    return tuple(n for n in range(1, 13)
+                 if colour.duv(colour.white(spectra.fluorescent(n))) >= GREEN_DUV)
+
+
+def green_clearance(cam, n, build):
+    """Degrees by which the grey of lamp Fn lies on the green side of zone 6, the sector
+    of on-axis warm greys that the maps count as tungsten (group 6 and its warm base gain)."""
+    d, _ = grey_hue(cam, spectra.fluorescent(n), build)
+    d = d + 360.0 if d < awb_design.SECTORS[build][8][1] else d
+    return awb_design.SECTORS[build][6][0] - d
+
+
+def _hue_penalty(s, build):
+    err = 0.0
+    for t in LOCUS_P:
+        c = hue_clearance(s, t, build)
+        if c is not None:
+            err += (max(0.0, HUE_MARGIN - c) / 0.5) ** 2
+    for n in green_lamps():
+        err += (max(0.0, HUE_MARGIN - green_clearance(s, n, build)) / 0.5) ** 2
     return err
 
 
