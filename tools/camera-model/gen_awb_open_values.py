@@ -40,7 +40,11 @@ Other rules:
 - all four division switches are on and live view scans the full grid, the
   behaviour every quoted table is written for.
 Second build, besides: manual lights, default B gains (its camera's greys),
-the first build's coefficient points and slopes where only one is quoted, and
+the first build's slopes where only one is quoted, the first build's gain-limit
+coefficient curve scaled through the one quoted point (0.21 at position 1.0,
+0.28 in the first: the inner points keep their share of the first's, so the
+limit stays nearer P by the same proportion at every brightness, not only
+near BV 1), and
 its own gain-limit pentagons: each vertex of the first build's keeps its offset
 (in R/G, B/G) from the grey of the reference light nearest it, so the limit
 encloses the same lights with the same room on the second camera. The group
@@ -86,9 +90,8 @@ UPPER_GREEN_B = [(BV_BOX[0], 2), (BV_5_2, 4), (BV_BOX[1], 4)]
 MANUAL0_A = [(1.25, 2.331), (1.786, 2.004), (1.786, 2.004), (2.0, 1.541), (2.331, 1.374)]
 MANUAL0_LIGHT0_B = (65536, 65536, 170655)    # quoted (1.0, 1.0, 2.604)
 DEFAULT_R_B = (1.49, 1.46)                   # quoted default R gains of the second build
-# Gain-limit coefficient of the first build with the second's quoted point at 1.0.
-COEFFICIENT_B = [(-52428, 0), (65536, 13762), (131072, 27525), (196608, 35389), (340787, 49152),
-                 (406323, 55705), (537395, 65536)]
+# Gain-limit coefficient: the second build's one quoted point, 0.21 at position 1.0.
+COEFFICIENT_QUOTED_B = (1.0, 0.21)
 LOW_TEMP_SLOPES = (0.74, 0.74, 0.9)           # the first build's, for the second's quoted limits
 
 
@@ -210,6 +213,18 @@ def low_lum_tables(cam, build):
     tables[6] = [low6[0], (ZONE6_SWITCH[0], int(at_switch)), (ZONE6_SWITCH[1], dark),
                  (low6[-1][0], dark)]
     return tables
+
+
+def coefficient_b():
+    """The first build's coefficient curve scaled to pass through the second's quoted
+    point (0.21 where the first has 0.28): every inner point keeps its share of the
+    first's, so the curve keeps its shape instead of bending at the one quoted point;
+    the end points stay pentagons P (0) and Q (1.0)."""
+    position, quoted = COEFFICIENT_QUOTED_B
+    ratio = quoted / dict(design.COEFFICIENT_A)[position]
+    ends = (design.COEFFICIENT_A[0], design.COEFFICIENT_A[-1])
+    return [(q16(p), q16(quoted if p == position else c if (p, c) in ends else c * ratio))
+            for p, c in design.COEFFICIENT_A]
 
 
 def table(points):
@@ -371,9 +386,9 @@ def main_b():
     w("// Default gains by BV: R 1.49 ... 1.46 quoted; B the second camera's grey gain with\n"
       "// that R on its daylight locus.\n")
     w("constexpr int32_t kOpenDefaultB1B = %d;\nconstexpr int32_t kOpenDefaultB2B = %d;\n\n" % (b1, b2))
-    w("// Gain-limit coefficient by position: 0.21 at 1.0 quoted, the other points the\n"
-      "// first build's.\n")
-    w("constexpr AwbTable<7> kOpenGainLimitCoefficientB = %s;\n\n" % table(COEFFICIENT_B))
+    w("// Gain-limit coefficient by position: 0.21 at 1.0 quoted, the inner points the\n"
+      "// first build's scaled by 0.21 / 0.28, the end points (P and Q) the first build's.\n")
+    w("constexpr AwbTable<7> kOpenGainLimitCoefficientB = %s;\n\n" % table(coefficient_b()))
     w("// Base gain of group 8 (R, G, B): the first build's (0.74, 1.0, 1.42) with 1 - value\n"
       "// scaled to the second camera's sky ratio of the same daylight.\n")
     w("constexpr AwbGain kOpenBaseGain8B = {%d, %d, %d};\n\n" % base_gain_8_b(cam_a, cam_b))
