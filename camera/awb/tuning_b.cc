@@ -26,6 +26,7 @@ constexpr void ChangeDivision(AwbDivisionParam* p) {
   p->greenLumHigh = 170;
   p->greenAverageLumLow = 140;
   p->greenAverageLumHigh = 170;
+  for (int z = 0; z < kAwbZoneCount; ++z) p->lowLum[z] = kOpenLowLumB[z];
 }
 
 constexpr void ChangeGainsAndLimits(AwbDesignData* d) {
@@ -36,6 +37,10 @@ constexpr void ChangeGainsAndLimits(AwbDesignData* d) {
   d->group.defaultB1 = kOpenDefaultB1B;
   d->group.defaultB2 = kOpenDefaultB2B;
   d->gainLimit.coefficient = kOpenGainLimitCoefficientB;
+  for (int i = 0; i < 5; ++i) {
+    d->gainLimit.pentagonQ[i] = kOpenPentagonQB[i];
+    d->gainLimit.pentagonP[i] = kOpenPentagonPB[i];
+  }
   d->gainLimit.lowTemp5Limit = Q(2.45);
   d->gainLimit.lowTemp6Limit = Q(2.45);
   d->gainLimit.lowTempLimit = Q(3.0);

@@ -10,18 +10,6 @@ namespace {
 constexpr int32_t kAv = 0x20000;  // f/2
 constexpr int32_t kSv = 0x50000;  // ISO 100
 
-double MeanGreen(const Scene& scene, const LightMix& light) {
-  double sum = 0.0;
-  for (const auto& row : scene.block) {
-    for (const SceneBlock& b : row) {
-      double rgb[3];
-      MixRgb(light, b.surface, rgb);
-      sum += rgb[1] * b.shade;
-    }
-  }
-  return sum / (kGrid * kGrid);
-}
-
 int32_t ToBlockValue(double v) { return static_cast<int32_t>(lround(v * 65536.0)); }
 
 void FillAe(int32_t bv, Frame* frame) {
@@ -31,6 +19,19 @@ void FillAe(int32_t bv, Frame* frame) {
   frame->ae.words[2] = kSv;
   frame->ae.words[3] = bv;
   frame->ae.words[8] = static_cast<int32_t>(kAeTarget);
+}
+
+// Mean G of the exposed blocks once clipped at the sensor's top.
+double ClippedMeanGreen(const Scene& scene, const LightMix& light, double exposure) {
+  double sum = 0.0;
+  for (const auto& row : scene.block) {
+    for (const SceneBlock& b : row) {
+      double rgb[3];
+      MixRgb(light, b.surface, rgb);
+      sum += fmin(rgb[1] * b.shade * exposure, kSensorMax);
+    }
+  }
+  return sum / (kGrid * kGrid);
 }
 
 }  // namespace
@@ -45,7 +46,12 @@ void MixRgb(const LightMix& mix, int surface, double out[3]) {
 }
 
 void RenderFrame(const Scene& scene, const LightMix& light, int32_t bvQ16, Frame* frame) {
-  frame->exposure = kAeTarget / MeanGreen(scene, light);
+  // The camera stack's AE meters the clipped statistics: raise the exposure until
+  // their mean meets the target (clipped blocks no longer add, so a few steps do).
+  frame->exposure = kAeTarget / ClippedMeanGreen(scene, light, 1.0);  // nothing clips at 1.0
+  for (int step = 0; step < 8; ++step) {
+    frame->exposure *= kAeTarget / ClippedMeanGreen(scene, light, frame->exposure);
+  }
   for (int r = 0; r < kGrid; ++r) {
     for (int c = 0; c < kGrid; ++c) {
       const SceneBlock& b = scene.block[r][c];

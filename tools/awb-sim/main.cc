@@ -5,6 +5,7 @@
 
 #include "options.h"
 #include "report.h"
+#include "summary.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ int SceneList(const char* name, const Scene* out[], int capacity) {
 int32_t Q16(double v) { return static_cast<int32_t>(lround(v * 65536.0)); }
 
 // Frames live in static storage: the libraries keep their addresses.
-bool PlainRun(const Libraries& libs, const Options& o, const Run& run, Image* image, int row) {
+bool PlainRun(const Libraries& libs, const Options& o, const Run& run, Image* image, int row,
+              Summary* summary) {
   static Frame frame;
   const LightMix light = SingleLight(*run.light);
   RenderFrame(*run.scene, light, Q16(run.bv), &frame);
@@ -55,6 +57,7 @@ bool PlainRun(const Libraries& libs, const Options& o, const Run& run, Image* im
   Score score;
   ScoreResult(*run.scene, light, frame, result, &score);
   PrintRun(o.mode == AwbMode::kCapture ? "still" : "live", *run.scene, *run.light, run.bv, result, score);
+  AddRun(summary, *run.light, score);
   DrawRun(image, row, frame, result);
   return true;
 }
@@ -89,19 +92,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int perRun = o.flashRatio > 0.0 ? 2 : 1;
-  Image image = MakeImage(kRowWidth, sceneCount * o.lightCount * perRun * (kPanel + kGap));
+  int runs = 0;
+  for (int l = 0; l < o.lightCount; ++l) {
+    double bvs[kMaxBvs];
+    runs += o.bvGiven ? 1 : DefaultBvs(*o.lights[l], bvs);
+  }
+  // Pictures only when asked for: "all" lights make hundreds of rows.
+  Image image = MakeImage(kRowWidth, o.pngPath ? sceneCount * runs * perRun * (kPanel + kGap) : 0);
   int row = 0;
+  Summary summary = {};
   for (int s = 0; s < sceneCount; ++s) {
     for (int l = 0; l < o.lightCount; ++l) {
-      const Run run{scenes[s], o.lights[l], o.bvGiven ? o.bv : DefaultBv(*o.lights[l])};
-      bool ok = PlainRun(libs, o, run, &image, row++);
-      if (ok && perRun == 2) ok = FlashRun(libs, o, run, &image, row++);
-      if (!ok) {
-        fprintf(stderr, "awb-sim: a library refused its work memory\n");
-        return 1;
+      double bvs[kMaxBvs] = {o.bv};
+      const int n = o.bvGiven ? 1 : DefaultBvs(*o.lights[l], bvs);
+      for (int b = 0; b < n; ++b) {
+        const Run run{scenes[s], o.lights[l], bvs[b]};
+        bool ok = PlainRun(libs, o, run, &image, row++, &summary);
+        if (ok && perRun == 2) ok = FlashRun(libs, o, run, &image, row++);
+        if (!ok) {
+          fprintf(stderr, "awb-sim: a library refused its work memory\n");
+          return 1;
+        }
       }
     }
   }
+  PrintSummary(o.camera, summary);
   if (o.pngPath != nullptr && !WritePng(o.pngPath, image)) {
     fprintf(stderr, "awb-sim: cannot write %s\n", o.pngPath);
     return 1;

@@ -11,12 +11,13 @@ namespace awbsim {
 namespace {
 
 const char kUsage[] =
-    "usage: awb-sim [--light KIND:KELVIN|F1..F12]... [--scene chart|foliage|portrait|interior|all]\n"
+    "usage: awb-sim [--light KIND:KELVIN|F1..F12|all]... [--scene chart|foliage|portrait|interior|all]\n"
     "               [--frames N] [--bv EV] [--capture] [--build a|b] [--camera a|b]\n"
     "               [--awb LIB] [--accm LIB] [--flash RATIO] [--png FILE]\n"
     "  KIND is planck (2300-7500 K) or daylight (4000-7500 K); --flash adds a flash still\n"
     "  (a 5500 K flash RATIO times as bright as the light) after each run; --camera picks\n"
-    "  the modelled sensor (default: the build's own camera)\n";
+    "  the modelled sensor (default: the build's own camera); --light all runs every\n"
+    "  modelled light; lamps below 4000 K run at BV 3 and BV 1 unless --bv is given\n";
 
 const char* DefaultLibrary(char build) {
 #if defined(AWB_B_SO)
@@ -52,12 +53,21 @@ bool AddLight(Options* o, const char* spec) {
   return true;
 }
 
-// Lights are looked up once the camera is known.
+// Lights are looked up once the camera is known; "all" stands for every light.
 bool ResolveLights(Options* o) {
+  const SimLight* table = o->camera == 'b' ? kLightsB : kLightsA;
+  int n = 0;
   for (int i = 0; i < o->lightCount; ++i) {
-    o->lights[i] = FindLight(o->lightSpecs[i], o->camera);
-    if (o->lights[i] == nullptr) return Fail("unknown light", o->lightSpecs[i]);
+    if (strcmp(o->lightSpecs[i], "all") == 0) {
+      if (n + kLightCount > kMaxRuns) return Fail("too many lights", "all");
+      for (int k = 0; k < kLightCount; ++k) o->lights[n++] = &table[k];
+      continue;
+    }
+    if (n == kMaxRuns) return Fail("too many lights", o->lightSpecs[i]);
+    o->lights[n] = FindLight(o->lightSpecs[i], o->camera);
+    if (o->lights[n++] == nullptr) return Fail("unknown light", o->lightSpecs[i]);
   }
+  o->lightCount = n;
   return true;
 }
 
@@ -100,10 +110,19 @@ const SimLight* FindLight(const char* spec, char camera) {
   return best;
 }
 
-double DefaultBv(const SimLight& light) {
-  if (light.kind[0] == 'F') return 5.0;  // office lighting
-  if (strcmp(light.kind, "daylight") == 0) return 7.0;
-  return light.kelvin < 4000 ? 3.0 : 5.0;  // lamps indoors
+int DefaultBvs(const SimLight& light, double bv[kMaxBvs]) {
+  if (light.kind[0] == 'F') {
+    bv[0] = 5.0;  // office lighting
+  } else if (strcmp(light.kind, "daylight") == 0) {
+    bv[0] = 7.0;
+  } else if (light.kelvin < 4000) {
+    bv[0] = 3.0;  // lamps indoors; home tungsten is often dim
+    bv[1] = 1.0;
+    return 2;
+  } else {
+    bv[0] = 5.0;
+  }
+  return 1;
 }
 
 bool ParseOptions(int argc, char** argv, Options* o) {

@@ -7,7 +7,8 @@
 
 namespace awbsim {
 
-constexpr int kMaxRuns = 16;
+constexpr int kMaxRuns = kLightCount + 16;  // "all" and a few more
+constexpr int kMaxBvs = 2;
 
 struct Options {
   const char* awbPath;
@@ -30,8 +31,9 @@ bool ParseOptions(int argc, char** argv, Options* o);
 // The light named "KIND:KELVIN" (nearest tabulated temperature) or "F1" ... "F12",
 // as camera 'a' or 'b' sees it.
 const SimLight* FindLight(const char* spec, char camera);
-// The brightness a scene under this light typically has.
-double DefaultBv(const SimLight& light);
+// The brightnesses a scene under this light typically has (lamps: a bright and a
+// dim room); returns how many were written to bv[kMaxBvs].
+int DefaultBvs(const SimLight& light, double bv[kMaxBvs]);
 
 }  // namespace awbsim
 

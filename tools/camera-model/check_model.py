@@ -7,14 +7,28 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
 - every reconstructed ColorChecker reflectance has the published CIELAB values;
 - each build's fitted sensor needs exactly that build's base preset gain for grey
   under its reference light;
+- the rules the open values are chosen by hold for both builds' cameras: a grey
+  under every modelled light (blackbody 2300-7500 K, CIE daylight 4000-7500 K,
+  F1-F12), at offset BV 0 ... 9 and grey levels one stop either side of the AE
+  target, is divided as the rules in gen_awb_open_values.py intend (never into
+  group 9 where the low threshold could count it; in the middle band wherever
+  the middle map counts it whole); the reference-light locus 2300-7500 K lies
+  inside pentagon P and daylight 5000-7500 K inside pentagon Q, and so does the
+  base preset gain;
 - every generated file in the tree is what its generator writes today.
 """
 
+import contextlib
+import io
 import os
-import subprocess
+import runpy
 import sys
 
+import awb_design as design
+import awb_rules
 import colour
+import gen_awb_open_values as open_values
+import model_lights
 import sensor
 import wavelength_data as spectra
 import surfaces
@@ -64,17 +78,114 @@ def presets_hold():
         check(err < 1e-9, "build %s: grey under the reference light needs the preset gain" % build)
 
 
+BV_STEPS = [i * 65536 // 20 for i in range(0, 181)]   # offset BV 0 ... 9 in 0.05 steps
+
+
+def _share(counts):
+    """Share of a block's counts that land in groups the mix evaluates (not 9)."""
+    total = sum(s for _, _, s in counts)
+    return sum(s for _, g, s in counts if g != 9) / total if total else 0.0
+
+
+def _alternative_share(build, band, zone, obv):
+    (l1, l2), shares = awb_rules.levels(obv)
+    m = design.MAPS[build][band][zone]
+    return _share([(band, m[l1], shares[0]), (band, m[l2], shares[1])])
+
+
+def grey_fault(build, zone, counts, obv):
+    """What is wrong with one grey's division, or None (see the rules of the open values)."""
+    bands = set(band for band, _, _ in counts)
+    if zone == 9:
+        return None if bands == {"middle"} and _share(counts) == 1 else "achromatic grey not in group 1"
+    if zone == 8 or bands == {"bright"}:
+        return None  # decided by quoted values alone
+    middle = _alternative_share(build, "middle", zone, obv)
+    dark = _alternative_share(build, "dark", zone, obv)
+    share = _share(counts)
+    if middle == 1 and ("middle" not in bands or "dark" in bands):
+        # Above the zone-6 switch its raised threshold reaches over the sector edges.
+        if not (dark == 1 and obv >= open_values.ZONE6_SWITCH[1] and share == 1):
+            return "not in the middle band (share %.2f)" % share
+    elif middle < 1 and dark == 1 and bands != {"dark"}:
+        return "not in the dark band where only it counts the grey (share %.2f)" % share
+    elif share == 0 and max(middle, dark) > 0:
+        return "thrown into group 9"
+    return None
+
+
+def greys_divided_as_intended():
+    for build in sorted(sensor.BUILDS):
+        cam = sensor.fit(build)
+        low = open_values.low_lum_tables(cam, build)
+        box = ((open_values.UPPER_BLUE_A, open_values.UPPER_GREEN_A) if build == "a" else
+               (open_values.UPPER_BLUE_B, open_values.UPPER_GREEN_B))
+        faults, quoted = [], 0
+        for kind, kelvin, spd in model_lights.lights():
+            rgb = cam.response(spd, [1.0] * len(spd))
+            for level in open_values.GREY_LEVELS:
+                block = awb_rules.grey_block(build, rgb, level)
+                for obv in BV_STEPS:
+                    zone, counts = awb_rules.divide(build, block, obv, low, box)
+                    fault = grey_fault(build, zone, counts, obv)
+                    if fault:
+                        faults.append("%s %d K, G %d, BV %.2f, zone %d: %s"
+                                      % (kind, kelvin, level, obv / 65536.0, zone, fault))
+                    elif _share(counts) < 1:
+                        quoted += 1
+        for f in faults[:10]:
+            print("      " + f)
+        check(not faults, "build %s: every modelled grey divided as the rules intend (%d faults; "
+              "%d cases partly discarded by quoted maps and thresholds alone)"
+              % (build, len(faults), quoted))
+
+
+def pentagons(build):
+    if build == "a":
+        return design.PENTAGON_P_A, design.PENTAGON_Q_A
+    cam_a, cam_b = sensor.fit("a"), sensor.fit("b")
+    return tuple([(r / 65536.0, b / 65536.0) for r, b in open_values.pentagon_b(cam_a, cam_b, poly)]
+                 for poly in (design.PENTAGON_P_A, design.PENTAGON_Q_A))
+
+
+def locus_inside_gain_limit():
+    for build in sorted(sensor.BUILDS):
+        cam = sensor.fit(build)
+        p, q = pentagons(build)
+        worst_p = max(awb_rules.outside_by(sensor.grey_gain(cam, t), p) for t in sensor.LOCUS_P)
+        worst_q = max(awb_rules.outside_by(sensor.grey_gain(cam, t), q) for t in sensor.LOCUS_Q)
+        check(worst_p < 0, "build %s: locus 2300-7500 K inside pentagon P (closest %.3f)"
+              % (build, -worst_p))
+        check(worst_q < 0, "build %s: daylight 5000-7500 K inside pentagon Q (closest %.3f)"
+              % (build, -worst_q))
+        # Reported, not required: the fit holds only the reference lights to the limit.
+        lamps = ["F%d" % n for n in range(1, 13)
+                 if awb_rules.outside_by(sensor.grey_gain_under(cam, spectra.fluorescent(n)), p) > 0]
+        print("info  build %s: fluorescent lamps whose grey lies outside P: %s"
+              % (build, " ".join(lamps) or "none"))
+        preset = tuple(v / 65536.0 for v in design.PRESET[build])
+        check(awb_rules.outside_by(preset, q) < 0, "build %s: base preset gain inside Q" % build)
+
+
 def generated_files_current():
     here = os.path.dirname(os.path.abspath(__file__))
     for args, path in GENERATED:
-        out = subprocess.run([sys.executable, os.path.join(here, args[0])] + args[1:],
-                             capture_output=True, text=True, check=True).stdout
+        # In this process, so that every generator shares the fitted sensors.
+        out, saved = io.StringIO(), sys.argv
+        sys.argv = [os.path.join(here, args[0])] + args[1:]
+        try:
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+                runpy.run_path(sys.argv[0], run_name="__main__")
+        finally:
+            sys.argv = saved
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
-            check(f.read() == out, "%s is current" % path)
+            check(f.read() == out.getvalue(), "%s is current" % path)
 
 
 if __name__ == "__main__":
     daylight_matches_tables()
     chart_keeps_its_lab()
     presets_hold()
+    greys_divided_as_intended()
+    locus_inside_gain_limit()
     generated_files_current()

@@ -9,20 +9,22 @@ The bright matrix of an entry is the inverse of the camera's optimal CCM under
 that light; the dim matrix the inverse of the CCM desaturated to DIM_STRENGTH,
 a strength fitted to the one dim matrix the library's tuning quotes (still
 table, entry 2), which is then used as quoted. The movie table holds the same
-matrices desaturated further by MOVIE_STRENGTH.
+matrices desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by
+the one rule of both libraries (fixed_point.py: truncated toward zero).
 """
 
 import sys
 
 import ccm
+from fixed_point import q16
 import linalg
 import sensor
 import wavelength_data as spectra
 
 REFERENCE_GAIN = (45668, 65536, 42114)
 AXIS = [-23869, -14694, 0, 10864, 23316, 32491, 42977]
-BV_DAY = (int(round(3.3 * 65536)), int(round(4.3 * 65536)))
-BV_INDOOR = (int(round(-1.6 * 65536)), int(round(-0.1 * 65536)))
+BV_DAY = (q16(3.3), q16(4.3))
+BV_INDOOR = (q16(-1.6), q16(-0.1))
 QUOTED_DIM_ENTRY2 = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.359, 0.614]]
 MOVIE_STRENGTH = 0.85
 
@@ -60,7 +62,7 @@ def q16_rows(m):
     """Q16 rows whose last element makes the row sum exactly 1.0."""
     out = []
     for row in m:
-        a, b = (int(round(v * 65536)) for v in row[:2])
+        a, b = (q16(v) for v in row[:2])
         out += [a, b, 65536 - a - b]
     return out
 

@@ -17,6 +17,7 @@ import sys
 import ccm
 import colour
 import linalg
+import model_lights
 import sensor
 import wavelength_data as spectra
 import surfaces
@@ -25,15 +26,6 @@ import surfaces
 def surface_list():
     out = list(surfaces.colorchecker()) + list(spectra.test_colour_samples())
     out.append(("white", [1.0] * len(spectra.WAVELENGTHS)))
-    return out
-
-
-def lights():
-    out = [("planck", t, spectra.planck(t)) for t in range(2300, 7501, 100)]
-    out += [("daylight", t, spectra.daylight(t)) for t in range(4000, 7501, 100)]
-    for n in range(1, 13):
-        spd = spectra.fluorescent(n)
-        out.append(("F%d" % n, int(round(colour.chromaticity_cct(colour.white(spd)))), spd))
     return out
 
 
@@ -58,7 +50,7 @@ def write_truth(out, surf):
 
 
 def write_lights(out, cam, surf, name):
-    ls = lights()
+    ls = model_lights.lights()
     out.write("const SimLight %s[kLightCount] = {\n" % name)
     for kind, t, spd in ls:
         w = cam.response(spd, [1.0] * len(spd))

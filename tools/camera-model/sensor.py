@@ -9,10 +9,22 @@ library's colour-temperature table, and that the camera's colour correction
 near 4150 K agrees with the one colour matrix the tuning quotes; the red and
 blue channel scales then make grey under the reference light need exactly the
 tuning's base preset gain.
+
+The colour-temperature table fixes only R/G - B/G of each grey, so the fit has
+room across the locus; the first build's camera uses it to keep the grey of
+every reference light 2300-7500 K inside the widest gain-limit pentagon P, and
+that of daylight 5000-7500 K (the only light bright enough for the coefficient
+table to reach pentagon Q, above BV 8.2) inside Q, each by LOCUS_MARGIN: a
+gain limit that clips the true grey of a light in its own range would only add
+error. The second build's pentagons are drawn around its own locus instead
+(gen_awb_open_values.py).
 """
 
+import functools
 import math
 
+import awb_design
+import awb_rules
 import ccm
 import linalg
 import wavelength_data as spectra
@@ -34,6 +46,9 @@ QUOTED_DIM_MATRIX = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.35
 MATRIX_KELVIN = 4150
 DIM_SHARE = 0.8
 IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
+LOCUS_MARGIN = 0.03
+LOCUS_P = range(2300, 7501, 100)
+LOCUS_Q = range(5000, 7501, 100)
 
 
 def ct_of_axis(v, build="a"):
@@ -106,10 +121,32 @@ def _cost(params, target, build):
               for x, t in BUILDS[build][1])
     m = ccm.optimal(s, spectra.natural_light(MATRIX_KELVIN))
     err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
+    if build == "a":
+        err += _locus_penalty(s)
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
     prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))
     prior += sum((max(0.0, 25.0 - w) + max(0.0, w - 50.0)) ** 2 for w in params[1::2])
     return err + prior
+
+
+def grey_gain_under(cam, light):
+    """(R, B) gain that makes grey under a light neutral."""
+    r, g, b = cam.response(light, [1.0] * len(spectra.WAVELENGTHS))
+    return g / r, g / b
+
+
+def grey_gain(cam, temperature):
+    """(R, B) gain that makes grey under the reference light of a temperature neutral."""
+    return grey_gain_under(cam, spectra.natural_light(temperature))
+
+
+def _locus_penalty(s):
+    err = 0.0
+    for temps, poly in ((LOCUS_P, awb_design.PENTAGON_P_A), (LOCUS_Q, awb_design.PENTAGON_Q_A)):
+        for t in temps:
+            out = awb_rules.outside_by(grey_gain(s, t), poly) + LOCUS_MARGIN
+            err += (max(0.0, out) / 0.005) ** 2
+    return err
 
 
 def _nelder_mead(f, x0, step=8.0, iters=600):
@@ -142,6 +179,7 @@ def _nelder_mead(f, x0, step=8.0, iters=600):
     return pts[i]
 
 
+@functools.lru_cache(maxsize=None)
 def fit(build="a"):
     """The fitted sensor of a build's camera (deterministic: fixed start and iteration count)."""
     target = _matrix_target()

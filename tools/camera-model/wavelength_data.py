@@ -7,6 +7,7 @@ packages do not tabulate are computed from their CIE definitions (Planck's
 law, the CIE daylight basis).
 """
 
+import functools
 import math
 import os
 
@@ -64,10 +65,15 @@ def _resample(start, step, values):
     return out
 
 
-def load(path):
-    """{name or index: spectrum on WAVELENGTHS} of a CGATS spectral file."""
+@functools.lru_cache(maxsize=None)
+def _load_once(path):
     start, step, rows = _read_cgats_spectra(path)
-    return [(name, _resample(start, step, v)) for name, v in rows]
+    return tuple((name, tuple(_resample(start, step, v))) for name, v in rows)
+
+
+def load(path):
+    """{name or index: spectrum on WAVELENGTHS} of a CGATS spectral file (read once)."""
+    return [(name, list(v)) for name, v in _load_once(path)]
 
 
 def cie1931_cmf():

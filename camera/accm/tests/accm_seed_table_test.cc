@@ -21,8 +21,8 @@ TEST(AccmSeedTable, QuotedLayoutValues) {
     EXPECT_EQ(t->referenceGain[2], 42114);
     for (int k = 0; k < 7; ++k) {
       EXPECT_EQ(t->entry[k].axis, axis[k]) << k;
-      EXPECT_EQ(t->entry[k].bvLow, k < 4 ? 216269 : -104858) << k;   // 3.3, -1.6
-      EXPECT_EQ(t->entry[k].bvHigh, k < 4 ? 281805 : -6554) << k;    // 4.3, -0.1
+      EXPECT_EQ(t->entry[k].bvLow, k < 4 ? 216268 : -104857) << k;   // 3.3, -1.6 truncated
+      EXPECT_EQ(t->entry[k].bvHigh, k < 4 ? 281804 : -6553) << k;    // 4.3, -0.1 truncated
     }
     AccmSeedEntry zero;
     memset(&zero, 0, sizeof zero);
@@ -31,9 +31,10 @@ TEST(AccmSeedTable, QuotedLayoutValues) {
 }
 
 TEST(AccmSeedTable, StillEntryTwoDimMatrixIsTheQuotedOne) {
-  // (0.681, 0.315, 0.004), (0.121, 0.890, -0.011), (0.027, 0.359, 0.614);
-  // the last element of each row completes its sum to exactly 1.0.
-  const int32_t want[9] = {44630, 20644, 262, 7930, 58327, -721, 1769, 23527, 40240};
+  // (0.681, 0.315, 0.004), (0.121, 0.890, -0.011), (0.027, 0.359, 0.614), truncated
+  // toward zero as every decimal tuning value; the last element of each row
+  // completes its sum to exactly 1.0.
+  const int32_t want[9] = {44630, 20643, 263, 7929, 58327, -720, 1769, 23527, 40240};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(gstAccmSeedTable.entry[2].dim[i], want[i]) << i;
 }
 

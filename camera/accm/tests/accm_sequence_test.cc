@@ -38,8 +38,8 @@ uint64_t RunSequence(int movie) {
 
 TEST(AccmSequence, MatricesAreTheSameOnEveryPlatform) {
   // Recorded on the host; they change only with the seed tables.
-  EXPECT_EQ(RunSequence(0), 0x7ED19D94DFDACFD9ull);
-  EXPECT_EQ(RunSequence(1), 0x654991761CFB364Aull);
+  EXPECT_EQ(RunSequence(0), 0x1EA364C8DB4A27EAull);
+  EXPECT_EQ(RunSequence(1), 0xDBFD0466A174EFA5ull);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 
 #include "agent_log.h"
+#include "agent_process.h"
 #include "agent_state.h"
 
 extern "C" {
@@ -75,6 +76,7 @@ void startAgentThreads() {
   pthread_mutex_lock(&schedLock);
   if (__atomic_load_n(&startECOSOCK, __ATOMIC_RELAXED) == 0) {
     __atomic_store_n(&startECOSOCK, 1, __ATOMIC_RELEASE);
+    recordAgentProcess();
     // The threads start with every signal blocked: the application's
     // handlers never run on them, and the guard timer signal waits for the
     // timer handler's sigwaitinfo.

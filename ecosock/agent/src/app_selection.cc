@@ -1,7 +1,6 @@
 // The selection check against the selected application names.
 #include "app_selection.h"
 
-#include <pthread.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -16,15 +15,27 @@ bool isSelectedAppName(const char* name) {
   return false;
 }
 
-// Several threads may make their first socket call at once; the name is
-// read into a private buffer and published whole.
-static pthread_mutex_t selectionLock = PTHREAD_MUTEX_INITIALIZER;
+// Pid of the process one of whose threads is checking now, 0 when none. A
+// lock here would be left held in a child forked during a check, and the
+// child's first socket call would wait for it forever; a claim left by
+// another process (a fork during a check) is simply taken over. A thread
+// that finds its own process checking goes on without a check: the next
+// socket call checks again while the process is not known as selected.
+static int selectionClaim = 0;
+
+static bool claimSelection(int self) {
+  int owner = __atomic_load_n(&selectionClaim, __ATOMIC_ACQUIRE);
+  if (owner == self) return false;
+  return __atomic_compare_exchange_n(&selectionClaim, &owner, self, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_RELAXED);
+}
 
 void checkSelectedApp() {
-  pthread_mutex_lock(&selectionLock);
+  int self = getpid();
+  if (!claimSelection(self)) return;
   if (__atomic_load_n(&isAppChecked, __ATOMIC_ACQUIRE) == 0) {
-    int self = getpid();
     __atomic_store_n(&pid, self, __ATOMIC_RELAXED);
+    // Read into a private buffer and published whole.
     char name[kProcNameSize];
     int count = readProcessName(self, name, sizeof name);
     memcpy(procName, name, sizeof name);
@@ -35,5 +46,5 @@ void checkSelectedApp() {
       __atomic_store_n(&isAppChecked, 1, __ATOMIC_RELEASE);
     }
   }
-  pthread_mutex_unlock(&selectionLock);
+  __atomic_store_n(&selectionClaim, 0, __ATOMIC_RELEASE);
 }

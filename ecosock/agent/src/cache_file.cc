@@ -32,7 +32,7 @@ struct Replacement {
 };
 
 // Two processes of one application share the file, so the temporary name
-// carries the process id.
+// carries the process id (see removeStaleTempFiles).
 bool beginReplacement(const char* path, Replacement* out) {
   int len = snprintf(out->tempPath, sizeof out->tempPath, "%s.%d.tmp", path, getpid());
   if (len < 0 || static_cast<size_t>(len) >= sizeof out->tempPath) return false;
@@ -47,8 +47,10 @@ bool beginReplacement(const char* path, Replacement* out) {
   return true;
 }
 
+// The content reaches the disk before the name does: after a power loss
+// the file is the old one or the new one, never an empty one.
 bool finishReplacement(Replacement* r, const char* path) {
-  bool written = fflush(r->file) == 0 && !ferror(r->file);
+  bool written = fflush(r->file) == 0 && !ferror(r->file) && fsync(fileno(r->file)) == 0;
   written = fclose(r->file) == 0 && written;
   if (written && rename(r->tempPath, path) == 0) return true;
   unlink(r->tempPath);
@@ -69,6 +71,7 @@ extern "C" {
 int loadCacheDB(const char* defaultPath) {
   int savedErrno = errno;
   buildCachePath(pid, defaultPath, localCachePath, sizeof localCachePath);
+  removeStaleTempFiles(localCachePath);
   int rc = 0;
   FILE* file = fopen(localCachePath, "r+e");
   if (file == nullptr) {

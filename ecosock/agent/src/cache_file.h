@@ -34,4 +34,9 @@ int readCacheFile(FILE* file);
 // process's name cannot be read or is not a plain directory name.
 void buildCachePath(int pid, const char* defaultPath, char* out, size_t size);
 
+// Removes what dumps of processes that are gone left beside the cache file
+// at path: "<path>.<pid>.tmp" of a pid no process has. Another process's
+// dump in progress is left alone.
+void removeStaleTempFiles(const char* path);
+
 #endif

@@ -12,7 +12,9 @@ extern "C" {
 int gcSockfd = -1;
 
 int connectToGlobalScheduler(const char* path) {
-  int sock = realSocket(AF_UNIX, SOCK_STREAM, 0);
+  // Not inherited by the programs the application runs: a child holding it
+  // would keep the controller from seeing this agent's end.
+  int sock = realSocket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
     ECOSOCK_LOGE("[%s] Error in creating UNIX domain socket, errno[%d]", __func__, errno);
     return -1;

@@ -35,16 +35,16 @@ void armForMs(int timerId, long long ms) {
   }
 }
 
-// What is left of connId's guard countdown since its last restart; 0 or
-// less when it is over (or cannot be told). Caller holds schedLock.
-long long countdownLeft(int connId) {
+// *left: what is left of connId's guard countdown since its last restart, 0
+// or less when it is over (or its start cannot be told). false when no
+// guarded session holds the descriptor: its session is gone, or a new one on
+// it has no countdown yet. Caller holds schedLock.
+bool countdownLeft(int connId, long long* left) {
   TCPSession* s = sessionOf(&tcpConnList, connId);
+  if (s == nullptr || s->guardTimeout < 1) return false;
   long long last = lastGuardRestart(connId);
-  if (s == nullptr || s->guardTimeout < 1 || last < 0) return 0;
-  long long full = s->guardTimeout * 1000LL;
-  long long left = full - (wallClockMs() - last);
-  // A clock set back must not stretch the countdown.
-  return left < full ? left : full;
+  *left = last < 0 ? 0 : s->guardTimeout * 1000LL - (guardClockMs() - last);
+  return true;
 }
 
 int expiryThread() {
@@ -56,12 +56,14 @@ int expiryThread() {
 
 bool guardTimerFired(int connId) {
   pthread_mutex_lock(&schedLock);
-  long long left = countdownLeft(connId);
-  if (left <= kExpirySlackMs) clearTimerRestartPending(connId);
+  long long left = 0;
+  bool counting = countdownLeft(connId, &left);
+  bool over = counting && left <= kExpirySlackMs;
+  if (over) clearTimerRestartPending(connId);
   pthread_mutex_unlock(&schedLock);
-  if (left <= kExpirySlackMs) return true;
+  if (over) return true;
   int timerId = ecosock_timerList_fetch_timerInfo_byConnId(connId);
-  if (timerId >= 0) armForMs(timerId, left);
+  if (counting && timerId >= 0) armForMs(timerId, left);
   return false;
 }
 
@@ -83,8 +85,14 @@ int __startTimer(int fd) {
 
 int __stopTimer(int fd) {
   if (fd < 1) return -1;
-  // A later session of the descriptor starts its own countdown.
-  clearTimerRestartPending(fd);
+  // A stop follows the removal of fd's session, but may come after a new
+  // session has taken the descriptor: the timer is then the new session's,
+  // re-armed by its traffic and stopped at its own removal.
+  pthread_mutex_lock(&schedLock);
+  bool taken = sessionOf(&tcpConnList, fd) != nullptr;
+  if (!taken) clearTimerRestartPending(fd);
+  pthread_mutex_unlock(&schedLock);
+  if (taken) return 0;
   int timerId = ecosock_timerList_fetch_timerInfo_byConnId(fd);
   if (timerId < 0) return -1;
   ecosock_timer_stop(timerId, fd);
@@ -110,7 +118,9 @@ int __ecosock_timer_start(int connId, int seconds) {
   event.sigev_value.sival_int = connId;
   event._sigev_un._tid = expiryThread();
   timer_t timer;
-  if (timer_create(CLOCK_REALTIME, &event, &timer) != 0) {
+  // Relative expiries on either clock ignore steps of the wall clock; the
+  // monotonic one says so.
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
     AGENT_LOGE("timer_create failed");
     return -1;
   }

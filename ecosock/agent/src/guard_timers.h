@@ -45,7 +45,8 @@ VTX_EXPORT void* ecosock_gettimerList(void);
 
 // The guard timer of connId fired (timer handler thread): true when the
 // session has been idle for its whole guard timeout; otherwise the timer is
-// armed again for the rest of the countdown since its last transfer.
+// armed again for the rest of the countdown since its last transfer. An
+// expiry with no guarded session on the descriptor is nobody's: false.
 bool guardTimerFired(int connId);
 
 #endif

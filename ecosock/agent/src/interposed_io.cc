@@ -13,7 +13,8 @@ namespace {
 
 // Receives count when they brought data, sends when they did not fail.
 // updateTimestamp keeps errno itself, so an untracked descriptor costs no
-// more than these tests.
+// more than these tests. A vfork child's transfer on an inherited descriptor
+// is traffic of the same connection and counts as such.
 template <typename Result>
 Result recorded(int fd, Result result, int direction) {
   bool counts = direction == kDirectionSend ? result != -1 : result != -1 && result != 0;

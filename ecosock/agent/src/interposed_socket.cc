@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "agent_process.h"
 #include "agent_state.h"
 #include "agent_threads.h"
 #include "app_selection.h"
@@ -47,7 +48,9 @@ VTX_EXPORT int socket(int domain, int type, int protocol) noexcept {
   }
   int fd = real(domain, type, protocol);
   int savedErrno = errno;
-  if (fd != -1 && trackingOn() && isTcpSocket(domain, type)) trackSocket(fd);
+  if (fd != -1 && trackingOn() && isTcpSocket(domain, type) && inAgentProcess()) {
+    trackSocket(fd);
+  }
   errno = savedErrno;
   return fd;
 }
@@ -60,7 +63,8 @@ VTX_EXPORT int connect(int fd, const struct sockaddr* addr, socklen_t len) {
   unsigned char bytes[kAddressBytes];
   // After EFAULT the address cannot be read.
   bool readable = rc == 0 || savedErrno != EFAULT;
-  if (readable && trackingOn() && mayBeTrackedSocket(fd) && ipv4AddressBytes(addr, len, bytes)) {
+  if (readable && trackingOn() && mayBeTrackedSocket(fd) && inAgentProcess() &&
+      ipv4AddressBytes(addr, len, bytes)) {
     updateIPandPort(&tcpConnList, fd, bytes);
   }
   errno = savedErrno;
@@ -71,8 +75,9 @@ VTX_EXPORT int close(int fd) {
   auto real = realFunction(&LibcTable::close);
   if (real == nullptr) return -1;
   // Only a tracked session can learn from the server's close; other
-  // descriptors cost no extra system call.
-  bool tracked = trackingOn() && mayBeTrackedSocket(fd);
+  // descriptors cost no extra system call. A vfork child closes its own
+  // descriptor only: the parent's connection and session live on.
+  bool tracked = trackingOn() && mayBeTrackedSocket(fd) && inAgentProcess();
   if (tracked && serverClosedFirst(fd)) updateServerTimeout(&tcpConnList, fd);
   int rc = real(fd);
   int savedErrno = errno;
@@ -87,7 +92,9 @@ VTX_EXPORT int getaddrinfo(const char* node, const char* service, const struct a
   if (real == nullptr) return -1;
   int rc = real(node, service, hints, res);
   int savedErrno = errno;
-  if (rc == 0 && node != nullptr && res != nullptr && trackingOn()) feedDnsCache(node, *res);
+  if (rc == 0 && node != nullptr && res != nullptr && trackingOn() && inAgentProcess()) {
+    feedDnsCache(node, *res);
+  }
   errno = savedErrno;
   return rc;
 }

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include "agent_log.h"
+#include "queue_overflow.h"
 #include "timer_handler.h"
-
 
 // The count is also read without the queue's mutex (getQueueSize).
 static void addToCount(NotifyQueue* queue, int delta) {
@@ -22,11 +22,44 @@ static void emptyQueue(NotifyQueue* queue) {
   __atomic_store_n(&queue->count, 0, __ATOMIC_RELAXED);
 }
 
+// Appends (fd, code) within the queue's bound; caller holds its mutex. True
+// when the queue grew by one. In a full queue the item dropped to make room
+// gives its place (and its memory) to the new one; its code and descriptor
+// are left in *dropped (code 0 when nothing was dropped from the queue).
+static bool append(NotifyQueue* queue, int fd, int code, NotifyItem* dropped) {
+  dropped->code = 0;
+  NotifyItem* item = nullptr;
+  if (__atomic_load_n(&queue->count, __ATOMIC_RELAXED) >= kNotifyQueueBound) {
+    item = makeRoom(queue, code);
+    if (item == nullptr) return false;
+    *dropped = *item;
+  } else {
+    item = static_cast<NotifyItem*>(malloc(sizeof(NotifyItem)));
+    if (item == nullptr) {
+      ECOSOCK_LOGE("Error sendData: malloc Failed");
+      return false;
+    }
+  }
+  item->code = code;
+  item->sockfd = fd;
+  item->next = nullptr;
+  if (queue->tail == nullptr) {
+    queue->head = item;
+  } else {
+    queue->tail->next = item;
+  }
+  queue->tail = item;
+  addToCount(queue, 1);
+  return dropped->code == 0;
+}
+
 static int post(pthread_mutex_t* lock, NotifyQueue* queue, int fd, int code) {
+  NotifyItem dropped;
   pthread_mutex_lock(lock);
-  sendData(queue, fd, code);
-  sem_post(&queue->semaphore);
+  if (append(queue, fd, code, &dropped)) sem_post(&queue->semaphore);
   pthread_mutex_unlock(lock);
+  // A dropped removal loses only its report: its session's timer still stops.
+  if (dropped.code == EVT_DEREGISTER) notifyTimerHandler(dropped.sockfd, EVT_STOP_TIMER);
   return 0;
 }
 
@@ -48,21 +81,8 @@ void initializeTimerQ(void) {
 }
 
 void sendData(NotifyQueue* queue, int fd, int code) {
-  NotifyItem* item = static_cast<NotifyItem*>(malloc(sizeof(NotifyItem)));
-  if (item == nullptr) {
-    ECOSOCK_LOGE("Error sendData: malloc Failed");
-    return;
-  }
-  item->code = code;
-  item->sockfd = fd;
-  item->next = nullptr;
-  if (queue->tail == nullptr) {
-    queue->head = item;
-  } else {
-    queue->tail->next = item;
-  }
-  queue->tail = item;
-  addToCount(queue, 1);
+  NotifyItem dropped;
+  append(queue, fd, code, &dropped);
 }
 
 void recvData(NotifyQueue* queue, int* fd, int* code) {
@@ -78,6 +98,7 @@ void recvData(NotifyQueue* queue, int* fd, int* code) {
   *code = item->code;
   free(item);
   addToCount(queue, -1);
+  noteQueueShrunk(queue);
 }
 
 int notifyInternalScheduler(int fd, int code) {

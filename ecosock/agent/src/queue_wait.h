@@ -6,7 +6,8 @@
 
 // Retries a failed wait three times; false after the fourth failure in a
 // row (the consumer ends then). wait returns 0, or what the failed call
-// returned.
+// returned with errno set; a wait interrupted (EINTR) is simply waited
+// again and is not counted.
 bool waitWithRetry(int (*wait)(void* context), void* context);
 
 // Takes the oldest item of queue under its lock, released before the caller

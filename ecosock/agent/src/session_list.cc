@@ -31,6 +31,9 @@ int insertTCPSessionList(TCPSession** list, int fd) {
   session->next = *list;
   *list = session;
   indexSession(session);
+  // A countdown left pending by an earlier session of the descriptor is not
+  // this one's: its first guarded transfer must reach the timer handler.
+  clearTimerRestartPending(fd);
   return 0;
 }
 

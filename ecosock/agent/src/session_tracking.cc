@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include "agent_log.h"
 #include "agent_state.h"
@@ -116,9 +117,9 @@ void raiseGuardTimeout(TCPSession* s) {
 // only the noted time: the timer handler, when the timer fires, arms it again
 // for the rest. So the application's thread posts (and wakes the handler)
 // once per countdown, not at every transfer.
-void restartGuardTimer(TCPSession* s, const struct timeval& at) {
+void restartGuardTimer(TCPSession* s) {
   s->batchMark = 0;
-  noteGuardRestart(s->sockfd, static_cast<long long>(at.tv_sec) * 1000 + at.tv_usec / 1000);
+  noteGuardRestart(s->sockfd, guardClockMs());
   if (markTimerRestartPending(s->sockfd)) notifyTimerHandler(s->sockfd, EVT_START_TIMER);
 }
 
@@ -139,10 +140,12 @@ int nowSeconds() {
   return static_cast<int>(now.tv_sec);
 }
 
-long long wallClockMs() {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+long long guardClockMs() {
+  // The coarse clock, a few milliseconds fine, is read from memory: it keeps
+  // the cost of a tracked transfer where it was with the wall clock alone.
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 extern "C" {
@@ -186,8 +189,7 @@ int updateTimestamp(TCPSession** list, int fd, int direction) {
       recordTransfer(s, direction);
       if (mayBeGuarded(s)) {
         raiseGuardTimeout(s);
-        const struct timeval& at = direction == kDirectionSend ? s->lastSendTime : s->lastRecvTime;
-        if (s->guardTimeout != 0) restartGuardTimer(s, at);
+        if (s->guardTimeout != 0) restartGuardTimer(s);
         lastFd = fd;
       }
     }

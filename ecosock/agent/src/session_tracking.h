@@ -31,7 +31,8 @@ VTX_EXPORT int updateServerTimeout(TCPSession** list, int fd);
 TCPSession* sessionOf(TCPSession** list, int fd);
 // Current time in whole seconds, as the cache records it.
 int nowSeconds();
-// Milliseconds of the transfer times' clock, for guard countdowns.
-long long wallClockMs();
+// Milliseconds of the clock guard countdowns run on: the monotonic one, so
+// that a step of the wall clock neither ends nor stretches a countdown.
+long long guardClockMs();
 
 #endif

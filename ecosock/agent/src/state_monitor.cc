@@ -1,6 +1,7 @@
 // The TCP state monitor thread: notices servers that close their side first.
 #include "state_monitor.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -54,8 +55,9 @@ void* tcpStateMonitor(void*) {
     // The list is walked from its head as it is under schedLock.
     int count = fetchSocketsForStateMonitor(nullptr, fds);
     int ready = poll(fds, static_cast<nfds_t>(count), kPollTimeoutMs);
-    if (ready < 0) {
-      // A poll that cannot run must not turn into a busy loop.
+    if (ready < 0 && errno != EINTR) {
+      // A poll that cannot run must not turn into a busy loop; one that was
+      // interrupted (the process stopped and continued) simply goes again.
       struct timespec pause = {0, kPollFailurePauseNs};
       nanosleep(&pause, nullptr);
     }

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
 
@@ -17,6 +18,12 @@ namespace {
 
 pthread_t handlerThread;
 int wakePending = 0;
+// 1 while the handler takes wake-ups. A waker counts itself in before it
+// looks and out after it has signalled, and the handler ends only once none
+// is in: its handle is never signalled after it has gone (a new thread may
+// have its handle by then, and the signal would kill the application).
+int handlerListening = 0;
+int wakersIn = 0;
 
 struct SignalWait {
   sigset_t set;
@@ -46,15 +53,27 @@ void drainTimerQueue() {
   }
 }
 
+void stopListening() {
+  __atomic_store_n(&handlerListening, 0, __ATOMIC_SEQ_CST);
+  while (__atomic_load_n(&wakersIn, __ATOMIC_SEQ_CST) != 0) sched_yield();
+}
+
 }  // namespace
 
 void wakeTimerHandler() {
   if (__atomic_load_n(&initTH, __ATOMIC_ACQUIRE) == 0) return;
   if (__atomic_exchange_n(&wakePending, 1, __ATOMIC_SEQ_CST) != 0) return;
-  union sigval value;
-  value.sival_int = 0;
   int savedErrno = errno;
-  pthread_sigqueue(handlerThread, SIG_GUARD_TIMER, value);
+  __atomic_fetch_add(&wakersIn, 1, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&handlerListening, __ATOMIC_SEQ_CST) != 0) {
+    union sigval value;
+    value.sival_int = 0;
+    // Not sent (the queue of signals is full): the next post tries again.
+    if (pthread_sigqueue(handlerThread, SIG_GUARD_TIMER, value) != 0) {
+      __atomic_store_n(&wakePending, 0, __ATOMIC_SEQ_CST);
+    }
+  }
+  __atomic_fetch_sub(&wakersIn, 1, __ATOMIC_SEQ_CST);
   errno = savedErrno;
 }
 
@@ -70,6 +89,7 @@ void* timerHandler(void*) {
     return nullptr;
   }
   handlerThread = pthread_self();
+  __atomic_store_n(&handlerListening, 1, __ATOMIC_SEQ_CST);
   __atomic_store_n(&initTH, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForSignal, &w)) {
     if (w.info.si_code == SI_TIMER) {
@@ -79,5 +99,6 @@ void* timerHandler(void*) {
       drainTimerQueue();
     }
   }
+  stopListening();
   return nullptr;
 }

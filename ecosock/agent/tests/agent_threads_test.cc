@@ -22,6 +22,8 @@
 #include "ecosock/protocol.h"
 #include "guard_timers.h"
 #include "libc_table.h"
+#include "log_capture.h"
+#include "queue_wait.h"
 #include "session_index.h"
 #include "session_tracking.h"
 #include "files.h"
@@ -90,7 +92,14 @@ TEST(EcosockGuardTimers, ExpiryReachesTheSchedulerWithoutASignalHandler) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   notifyTimerHandler(5, EVT_START_TIMER);
   notifyTimerHandler(6, EVT_START_TIMER);
-  notifyTimerHandler(6, EVT_STOP_TIMER);  // deleted before it fires
+  // Removed, as close does, and its timer deleted before it fires.
+  pthread_mutex_lock(&schedLock);
+  deleteTCPSessionList(&tcpConnList, 6);
+  pthread_mutex_unlock(&schedLock);
+  pthread_mutex_lock(&__schedNotifySection);
+  EXPECT_EQ((Items{{6, EVT_DEREGISTER}}), ecosock_test::DrainQueue(&schQdata));
+  pthread_mutex_unlock(&__schedNotifySection);
+  notifyTimerHandler(6, EVT_STOP_TIMER);
   ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
   struct timespec end;
   clock_gettime(CLOCK_MONOTONIC, &end);
@@ -116,24 +125,119 @@ TEST(EcosockGuardTimers, TrafficRestartsTheCountdown) {
   ASSERT_TRUE(StartTimerHandler());
   auto restart = [] {
     pthread_mutex_lock(&schedLock);
-    noteGuardRestart(5, wallClockMs());
+    noteGuardRestart(5, guardClockMs());
     bool first = markTimerRestartPending(5);
     pthread_mutex_unlock(&schedLock);
     if (first) notifyTimerHandler(5, EVT_START_TIMER);
     return first;
   };
-  long long start = wallClockMs();
+  long long start = guardClockMs();
   EXPECT_TRUE(restart());
   usleep(600 * 1000);
   EXPECT_FALSE(restart());  // the armed timer covers it
   ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
-  long long waited = wallClockMs() - start;
+  long long waited = guardClockMs() - start;
   EXPECT_GE(waited, 1550);
   EXPECT_LE(waited, 2500);
   pthread_mutex_lock(&__schedNotifySection);
   EXPECT_EQ((Items{{5, EVT_TIMER_EXPIRED}}), ecosock_test::DrainQueue(&schQdata));
   pthread_mutex_unlock(&__schedNotifySection);
   EXPECT_TRUE(restart());  // after the expiry a new countdown needs a notification
+}
+
+// A traffic restart of fd's countdown, as updateTimestamp makes it; true when
+// it had to reach the timer handler.
+bool RestartCountdown(int fd) {
+  pthread_mutex_lock(&schedLock);
+  noteGuardRestart(fd, guardClockMs());
+  bool first = markTimerRestartPending(fd);
+  pthread_mutex_unlock(&schedLock);
+  if (first) notifyTimerHandler(fd, EVT_START_TIMER);
+  return first;
+}
+
+// Removes fd's session as close does; its deregistration is taken from the
+// scheduler queue.
+Items RemoveSession(int fd) {
+  pthread_mutex_lock(&schedLock);
+  deleteTCPSessionList(&tcpConnList, fd);
+  pthread_mutex_unlock(&schedLock);
+  pthread_mutex_lock(&__schedNotifySection);
+  Items items = ecosock_test::DrainQueue(&schQdata);
+  pthread_mutex_unlock(&__schedNotifySection);
+  return items;
+}
+
+// A descriptor closed and taken again at once: the old session's stop comes
+// after the new session's countdown started, and the new session's expiry
+// still comes.
+TEST(EcosockGuardTimers, ALateStopLeavesTheTimerToTheDescriptorsNewSession) {
+  ecosock_test::ReadyQueues();
+  ecosock_test::AddSession(7, "10.0.0.7", 443)->guardTimeout = 1;
+  ASSERT_TRUE(StartTimerHandler());
+  EXPECT_TRUE(RestartCountdown(7));
+  EXPECT_EQ((Items{{7, EVT_DEREGISTER}}), RemoveSession(7));
+  ecosock_test::AddSession(7, "10.0.0.7", 443)->guardTimeout = 1;
+  EXPECT_TRUE(RestartCountdown(7));       // its own countdown reaches the handler
+  notifyTimerHandler(7, EVT_STOP_TIMER);  // the old session's, late
+  ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
+  pthread_mutex_lock(&__schedNotifySection);
+  EXPECT_EQ((Items{{7, EVT_TIMER_EXPIRED}}), ecosock_test::DrainQueue(&schQdata));
+  pthread_mutex_unlock(&__schedNotifySection);
+  ecosock_test::ClearAgentState();
+}
+
+// The timer of a removed session fires after a new session took the
+// descriptor but before that one has a countdown: nothing is reported, and
+// the new session is not marked.
+TEST(EcosockGuardTimers, AnExpiryOfNoGuardedSessionReportsNothing) {
+  ecosock_test::ReadyQueues();
+  ecosock_test::AddSession(8, "10.0.0.8", 443)->guardTimeout = 1;
+  ASSERT_TRUE(StartTimerHandler());
+  EXPECT_TRUE(RestartCountdown(8));
+  usleep(300 * 1000);  // armed
+  EXPECT_EQ((Items{{8, EVT_DEREGISTER}}), RemoveSession(8));
+  TCPSession* next = ecosock_test::AddSession(8, "10.0.0.8", 443);
+  usleep(1500 * 1000);
+  EXPECT_EQ(0, getQueueSize(&schQdata));
+  pthread_mutex_lock(&schedLock);
+  EXPECT_EQ(0, next->batchMark);
+  pthread_mutex_unlock(&schedLock);
+  ecosock_test::ClearAgentState();
+}
+
+// What a wait returns, call by call: 0, or -1 with the errno given.
+struct ScriptedWait {
+  std::vector<int> errnos;
+  size_t calls = 0;
+};
+
+int RunScriptedWait(void* context) {
+  ScriptedWait* w = static_cast<ScriptedWait*>(context);
+  int e = w->calls < w->errnos.size() ? w->errnos[w->calls] : 0;
+  ++w->calls;
+  if (e == 0) return 0;
+  errno = e;
+  return -1;
+}
+
+// A stop and continue of the process, or a debugger's attach, interrupts the
+// consumers' waits: an interruption is waited again, neither counted nor
+// logged. Real failures keep their retry rule.
+TEST(EcosockQueueWait, InterruptionsAreWaitedAgainAndFailuresCounted) {
+  vtx_test::LogCapture cap;
+  ScriptedWait interrupted{std::vector<int>(10, EINTR)};
+  EXPECT_TRUE(waitWithRetry(RunScriptedWait, &interrupted));
+  EXPECT_EQ(11u, interrupted.calls);
+  EXPECT_EQ(std::vector<std::string>{}, cap.Texts("ecosock"));
+  ScriptedWait failing{{EINVAL, EINTR, EINVAL, EINTR, EINVAL, EINVAL, 0}};
+  EXPECT_FALSE(waitWithRetry(RunScriptedWait, &failing));
+  EXPECT_EQ(6u, failing.calls);
+  const std::string text = "Retry Failed sem_wait Returned Error -1, retry_count = ";
+  EXPECT_EQ((std::vector<std::string>{text + "1", text + "2", text + "3", text + "3"}),
+            cap.Texts("ecosock"));
+  ScriptedWait recovering{{EINVAL, EINVAL, EINVAL, 0}};
+  EXPECT_TRUE(waitWithRetry(RunScriptedWait, &recovering));
 }
 
 class EcosockStateMonitor : public ::testing::Test {

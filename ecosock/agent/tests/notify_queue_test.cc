@@ -6,6 +6,7 @@
 #include "agent_test_util.h"
 #include "log_capture.h"
 #include "notify_queue.h"
+#include "queue_overflow.h"
 
 namespace {
 
@@ -106,6 +107,61 @@ TEST_F(EcosockQueues, ConcurrentProducersAreEachHandedOutOnceInOrder) {
   for (pthread_t t : threads) pthread_join(t, nullptr);
   EXPECT_EQ(0, getQueueSize(&schQdata));
   EXPECT_EQ(-1, sem_trywait(&schQdata.semaphore));
+}
+
+// A full queue makes room by dropping the oldest item that only reports to
+// the controller; without one, the new item when it is such, else the
+// oldest. The semaphore keeps one unit per item.
+TEST_F(EcosockQueues, AFullQueueDropsTheOldestReportAndLogsTheCount) {
+  struct Case {
+    int firstCode;  // of the oldest item; the others are expiries
+    int reportAt;   // where a 43 sits among them, -1 for none
+    int newCode;
+    Item gone;      // (fd, code) no longer queued; fds are positions, the new item's is -1
+    bool newKept;
+  };
+  const int last = kNotifyQueueBound - 1;
+  const Case cases[] = {
+      {EVT_TIMER_EXPIRED, 7, EVT_TIMER_EXPIRED, {7, EVT_UPDATE_TIMEOUT}, true},
+      {EVT_QUERY_TIMEOUT, 7, EVT_TIMER_EXPIRED, {0, EVT_QUERY_TIMEOUT}, true},
+      {EVT_TIMER_EXPIRED, -1, EVT_QUERY_TIMEOUT, {-1, EVT_QUERY_TIMEOUT}, false},
+      {EVT_TIMER_EXPIRED, -1, EVT_TIMER_EXPIRED, {0, EVT_TIMER_EXPIRED}, true},
+      {EVT_TIMER_EXPIRED, last, EVT_QUERY_TIMEOUT, {last, EVT_UPDATE_TIMEOUT}, true},
+  };
+  for (const Case& c : cases) {
+    ecosock_test::ReadyQueues();
+    vtx_test::LogCapture cap;
+    for (int fd = 0; fd < kNotifyQueueBound; ++fd) {
+      int code = fd == 0 ? c.firstCode : fd == c.reportAt ? EVT_UPDATE_TIMEOUT : EVT_TIMER_EXPIRED;
+      notifyInternalScheduler(fd, code);
+    }
+    notifyInternalScheduler(-1, c.newCode);
+    EXPECT_EQ(kNotifyQueueBound, getQueueSize(&schQdata));
+    int units = -1;
+    sem_getvalue(&schQdata.semaphore, &units);
+    EXPECT_EQ(kNotifyQueueBound, units);
+    std::vector<Item> items = ecosock_test::DrainQueue(&schQdata);
+    ASSERT_EQ(static_cast<size_t>(kNotifyQueueBound), items.size());
+    EXPECT_EQ(c.newKept, items.back() == Item(-1, c.newCode)) << c.gone.first;
+    int goneCount = 0;
+    for (const Item& item : items) goneCount += item == c.gone;
+    EXPECT_EQ(0, goneCount) << c.gone.first;
+    EXPECT_EQ((std::vector<std::string>{
+                  "[sendData] queue full at 4096 notifications, dropping the oldest",
+                  "[recvData] queue drained, 1 notifications dropped while it was full"}),
+              cap.Texts("ecosock"));
+  }
+}
+
+// A removal dropped from the scheduler's queue still stops its timer.
+TEST_F(EcosockQueues, ADroppedRemovalHandsItsTimerStopOn) {
+  notifyInternalScheduler(9, EVT_DEREGISTER);
+  for (int fd = 1; fd < kNotifyQueueBound; ++fd) notifyInternalScheduler(fd, EVT_TIMER_EXPIRED);
+  EXPECT_EQ(0, getQueueSize(&timerQdata));
+  notifyInternalScheduler(10, EVT_TIMER_EXPIRED);
+  EXPECT_EQ(kNotifyQueueBound, getQueueSize(&schQdata));
+  EXPECT_EQ(Item(9, EVT_STOP_TIMER), Take(&timerQdata, &__timerNotifySection));
+  EXPECT_EQ(Item(1, EVT_TIMER_EXPIRED), Take(&schQdata, &__schedNotifySection));
 }
 
 }  // namespace

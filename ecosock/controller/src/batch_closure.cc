@@ -1,11 +1,9 @@
 // The flush: one 400 to every agent that asked for a batch close.
-#include <errno.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <vector>
 
-#include "controller_log.h"
+#include "agent_delivery.h"
 #include "ecosock/protocol.h"
 #include "handlers.h"
 #include "session_queue.h"
@@ -15,17 +13,17 @@ namespace ecosockd {
 int ecosock_multicast_BatchClosure() {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return 0;
+  GlobalLockHold hold;
+  // Every query with a connection flushes; most find nobody pending.
+  if (queue->pendingBatchSet.empty()) return 0;
   char message[ecosock::kMessageSize] = {};
   int length = ecosock::formatBatchClosure(message, sizeof message);
-  GlobalLockHold hold;
-  if (length <= 0 || queue->pendingBatchSet.empty()) return 0;
+  if (length <= 0) return 0;
   std::vector<int> recipients(queue->pendingBatchSet.begin(), queue->pendingBatchSet.end());
   queue->pendingBatchSet.clear();
   for (int appId : recipients) {
-    if (write(appId, message, static_cast<size_t>(length)) < 0 && errno == EPIPE) {
-      GC_LOG("Write failed");
-      closeAgentLocked(queue, appId);
-    }
+    queueForAgentLocked(queue, appId, message, static_cast<size_t>(length));
+    sendToAgentLocked(queue, appId);
   }
   queue->lastFlushTime = static_cast<int>(time(nullptr));
   return 0;

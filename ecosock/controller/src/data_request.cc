@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "agent_delivery.h"
 #include "controller_log.h"
 #include "ecosock/protocol.h"
 #include "handlers.h"
@@ -104,7 +105,10 @@ int handleECOSOCKDataRequest(int appId, ssize_t* count) {
     *count = 0;
     return 0;
   }
-  return frameRead(appId, epoch, data, *count);
+  int result = frameRead(appId, epoch, data, *count);
+  // The answers to every line of this read go out together.
+  if (*count > 0) sendToAgent(appId);
+  return result;
 }
 
 // Reads until the socket has nothing left. One signal may stand for more
@@ -114,12 +118,13 @@ int handleECOSOCKDataRequest(int appId, ssize_t* count) {
 // open for good. The bound keeps one busy peer from holding the worker.
 constexpr int kMaxReadsPerTurn = 16;
 
-bool drainAgentSocket(int appId) {
+bool drainAgentSocket(int appId, bool stopAtShortRead) {
   unsigned epoch = agentEpoch(appId);
   for (int reads = 0; reads < kMaxReadsPerTurn; ++reads) {
     ssize_t count = 0;
     handleECOSOCKDataRequest(appId, &count);
     if (count <= 0 || agentEpoch(appId) != epoch) return false;
+    if (stopAtShortRead && static_cast<size_t>(count) < ecosock::kControllerReadSize) return false;
   }
   return true;
 }

@@ -1,9 +1,8 @@
 // The four message handlers. Each table or record step takes globalLock on
 // its own, so a flush may fall between two steps of one handler.
-#include <errno.h>
 #include <time.h>
-#include <unistd.h>
 
+#include "agent_delivery.h"
 #include "controller_log.h"
 #include "ecosock/protocol.h"
 #include "global_cache.h"
@@ -39,12 +38,8 @@ int __queryTimeout(int appId, int connId, const char* ip, int port) {
   char answer[ecosock::kMessageSize];
   int length = ecosock::formatEndpointMessage(answer, sizeof answer, ecosock::kMsgQueryTimeout,
                                               connId, ip, port, timeout);
-  if (length <= 0) return 0;
-  if (write(appId, answer, static_cast<size_t>(length)) < 0 && errno == EPIPE) {
-    GC_LOG("Write failed, appId[%d], sock_fd[%d], IP[%s], Port[%d], timeout[%d]", appId, connId,
-           ip, port, timeout);
-    closeAgent(appId);
-  }
+  // Written with the answers to the other lines of the same read.
+  if (length > 0) queueForAgent(appId, answer, static_cast<size_t>(length));
   return 0;
 }
 

@@ -86,7 +86,7 @@ void markAgentOpen(int appId) {
   if (queue == nullptr) return;
   GlobalLockHold hold;
   queue->lastEpoch += queue->lastEpoch + 1 == 0 ? 2 : 1;
-  queue->openAgents[appId] = queue->lastEpoch;
+  queue->openAgents[appId] = OpenAgent{queue->lastEpoch, AgentOutput()};
 }
 
 unsigned agentEpoch(int appId) {
@@ -94,7 +94,7 @@ unsigned agentEpoch(int appId) {
   if (queue == nullptr) return 0;
   GlobalLockHold hold;
   auto agent = queue->openAgents.find(appId);
-  return agent == queue->openAgents.end() ? 0 : agent->second;
+  return agent == queue->openAgents.end() ? 0 : agent->second.epoch;
 }
 
 bool isAgentOpen(int appId) { return agentEpoch(appId) != 0; }
@@ -126,7 +126,7 @@ void closeAgent(int appId, unsigned epoch) {
   GlobalLockHold hold;
   if (epoch != 0) {
     auto agent = queue->openAgents.find(appId);
-    if (agent == queue->openAgents.end() || agent->second != epoch) return;
+    if (agent == queue->openAgents.end() || agent->second.epoch != epoch) return;
   }
   closeAgentLocked(queue, appId);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "agent_output.h"
+
 namespace ecosockd {
 
 struct ConnectionEntry {
@@ -22,14 +24,20 @@ struct ConnectionEntry {
   int hits;
 };
 
+// An accepted agent socket: the epoch of its accept, so that work begun for
+// one connection never reaches the next one given the same descriptor number,
+// and what its socket has not taken yet.
+struct OpenAgent {
+  unsigned epoch;
+  AgentOutput output;
+};
+
 struct SessionQueue {
   std::map<int, std::vector<ConnectionEntry>> connections;
   std::set<int> pendingBatchSet;
   int lastFlushTime = 0;
-  // Agent sockets accepted and not yet closed, each with the epoch of its
-  // accept, so that work begun for one connection never reaches the next
-  // one given the same descriptor number.
-  std::map<int, unsigned> openAgents;
+  // Agent sockets accepted and not yet closed.
+  std::map<int, OpenAgent> openAgents;
   unsigned lastEpoch = 0;
 };
 

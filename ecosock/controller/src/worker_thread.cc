@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 
 #include "accept_backlog.h"
+#include "agent_delivery.h"
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "data_request.h"
@@ -65,8 +67,8 @@ static void wakeWorkerForAll(pid_t worker) {
 
 // A socket with data left goes to the back of the queue, behind the other
 // agents' signals.
-static void serveAgent(int fd) {
-  if (!drainAgentSocket(fd)) return;
+static void serveAgent(int fd, bool stopAtShortRead) {
+  if (!drainAgentSocket(fd, stopAtShortRead)) return;
   if (queueToThread(currentThreadId(), SIG_DATA, fd) != 0) wakeWorkerForAll(currentThreadId());
 }
 
@@ -76,36 +78,27 @@ static bool ownedByThisThread(int fd) {
   return owner.type == F_OWNER_TID && owner.pid == currentThreadId();
 }
 
-static void isSockOwner(int fd) {
+static bool isSockOwner(int fd) {
   struct f_owner_ex owner;
   if (fcntl(fd, F_GETOWN_EX, &owner) < 0) {
     GC_LOG("Error in getting the socket owner, tid[%d]", currentThreadId());
-    return;
+    return false;
   }
-  if (owner.type == F_OWNER_TID && owner.pid == currentThreadId()) serveAgent(fd);
-}
-
-static void adoptAndServe(int fd) {
-  if (!ownedByThisThread(fd)) enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
-  serveAgent(fd);
-}
-
-static void serveHandedOver(const siginfo_t& info) {
-  // Only the main thread hands over; anything else carrying this signal
-  // names no socket of ours.
-  if (info.si_code != SI_QUEUE || info.si_pid != getpid()) return;
-  int fd = info.si_fd;
-  if (!isAgentOpen(fd)) return;
-  enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
-  serveAgent(fd);
+  return owner.type == F_OWNER_TID && owner.pid == currentThreadId();
 }
 
 // When the real-time queue overflows the kernel sends one SIGIO instead, so
-// data, closes, hand-overs and pending connections may all have gone
-// unannounced; some emulators also deliver the data signal without its
-// descriptor (it reads as 0). Then every agent socket is served (and set up
-// if its hand-over was lost), and connections left in the backlog are taken
-// here.
+// data, closes, hand-overs, room to write and pending connections may all
+// have gone unannounced; some emulators also deliver the data signal without
+// its descriptor (it reads as 0). Then every agent socket is served (and set
+// up if its hand-over was lost), and connections left in the backlog are
+// taken here.
+static void adoptAndServe(int fd) {
+  if (!ownedByThisThread(fd)) enableRealTimeSignal(fd, currentThreadId(), SIG_DATA);
+  sendToAgent(fd);
+  serveAgent(fd, false);
+}
+
 static void serveEveryAgent() {
   for (int fd : openAgentList()) adoptAndServe(fd);
   int listenFd = listeningSocket;
@@ -114,6 +107,85 @@ static void serveEveryAgent() {
     markAgentOpen(fd);
     adoptAndServe(fd);
   }
+}
+
+// One pass of the worker serves every agent socket the signals taken since
+// the last pass named, each once, in the order they were first named: a
+// busy worker then reads each socket once however many messages wait in it.
+enum : unsigned {
+  kServeRead = 1,     // data (or an end) may wait
+  kServeToEnd = 2,    // read until the socket is empty, not just one short read
+  kServeAdopted = 4,  // just handed over: served whatever its set-up gave
+};
+
+struct ReadyAgent {
+  int fd;
+  unsigned what;
+};
+
+struct WorkerPass {
+  std::vector<ReadyAgent> agents;
+  std::vector<int> listedAt;  // by descriptor: its index in agents, or -1
+  bool everyAgent = false;
+};
+
+constexpr int kMaxSignalsPerPass = 256;
+
+static void listAgent(WorkerPass* pass, int fd, unsigned what) {
+  if (fd < 0) return;
+  if (static_cast<size_t>(fd) >= pass->listedAt.size()) {
+    pass->listedAt.resize(static_cast<size_t>(fd) + 1, -1);
+  }
+  int& at = pass->listedAt[static_cast<size_t>(fd)];
+  if (at < 0) {
+    at = static_cast<int>(pass->agents.size());
+    pass->agents.push_back(ReadyAgent{fd, what});
+  } else {
+    pass->agents[static_cast<size_t>(at)].what |= what;
+  }
+}
+
+// Room to write needs no read; data alone needs reading only until a short
+// read; an end of stream, an error or a signal of our own needs reading
+// until the socket is empty.
+static unsigned dataSignalNeeds(const siginfo_t& info) {
+  if (info.si_code == POLL_OUT) return 0;
+  if (info.si_code == POLL_IN) return kServeRead;
+  return kServeRead | kServeToEnd;
+}
+
+static void takeSignal(int signal, const siginfo_t& info, WorkerPass* pass) {
+  if (signal == SIG_HANDOVER) {
+    // Only the main thread hands over; anything else carrying this signal
+    // names no socket of ours.
+    if (info.si_code != SI_QUEUE || info.si_pid != getpid() || !isAgentOpen(info.si_fd)) return;
+    enableRealTimeSignal(info.si_fd, currentThreadId(), SIG_DATA);
+    listAgent(pass, info.si_fd, kServeRead | kServeToEnd | kServeAdopted);
+  } else if (signal == SIG_DATA && info.si_fd != 0) {
+    // A data signal of a socket already closed is left over (and one sent
+    // from outside may name any number): only open agents are listed.
+    if (isAgentOpen(info.si_fd)) listAgent(pass, info.si_fd, dataSignalNeeds(info));
+  } else if (signal == SIGIO || signal == SIG_DATA) {
+    pass->everyAgent = true;
+  }
+}
+
+static void serveListed(const ReadyAgent& ready) {
+  if (!isAgentOpen(ready.fd)) return;
+  if (!(ready.what & kServeAdopted) && !isSockOwner(ready.fd)) return;
+  sendToAgent(ready.fd);
+  if (ready.what & kServeRead) serveAgent(ready.fd, !(ready.what & kServeToEnd));
+}
+
+static void servePass(WorkerPass* pass) {
+  if (pass->everyAgent) {
+    serveEveryAgent();
+  } else {
+    for (const ReadyAgent& ready : pass->agents) serveListed(ready);
+  }
+  for (const ReadyAgent& ready : pass->agents) pass->listedAt[static_cast<size_t>(ready.fd)] = -1;
+  pass->agents.clear();
+  pass->everyAgent = false;
 }
 
 static void* workerThreadMain(void*) {
@@ -126,18 +198,20 @@ static void* workerThreadMain(void*) {
   sigset_t blockSet = waitSet;
   sigaddset(&blockSet, SIG_FLUSH);
   pthread_sigmask(SIG_BLOCK, &blockSet, nullptr);
+  const struct timespec noWait = {0, 0};
+  WorkerPass pass;
   for (;;) {
     siginfo_t info;
     memset(&info, 0, sizeof info);
     int signal = sigwaitinfo(&waitSet, &info);
-    if (signal == SIG_HANDOVER) {
-      serveHandedOver(info);
-    } else if (signal == SIG_DATA && isAgentOpen(info.si_fd)) {
-      isSockOwner(info.si_fd);
-    } else if (signal == SIGIO || (signal == SIG_DATA && info.si_fd == 0)) {
-      serveEveryAgent();
+    for (int taken = 0; signal > 0 && taken < kMaxSignalsPerPass; ++taken) {
+      takeSignal(signal, info, &pass);
+      memset(&info, 0, sizeof info);
+      signal = sigtimedwait(&waitSet, &info, &noWait);
     }
-    // Any other data signal is left over from a socket already closed.
+    // A signal taken at the bound belongs to this pass as well.
+    if (signal > 0) takeSignal(signal, info, &pass);
+    servePass(&pass);
   }
   return nullptr;
 }

@@ -76,7 +76,8 @@ TEST_F(EcosockdDaemon, AnswerToAnAgentThatStoppedReadingClosesIt) {
                                  std::to_string(otherId) + "]"));
   size_t failures = 0;
   for (const std::string& text : daemon_.LogTexts()) failures += text == failed;
-  // Closed at the first failure: the second line of that read is not handled.
+  // One failure for the read: its two answers go out in one write, and the
+  // agent is closed at that write's failure.
   EXPECT_EQ(1u, failures);
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
@@ -133,6 +136,23 @@ TEST_F(EcosockdRobustness, RandomBytesFromManyClientsLeaveItServing) {
   EXPECT_EQ("100 2 10.22.0.9 443 33", line);
   fresh.Close();
   EXPECT_TRUE(WaitForDescriptors(baseline));
+}
+
+// Anyone of the same user may queue the data signal, naming any number.
+TEST_F(EcosockdRobustness, DataSignalsFromOutsideNamingAnyNumberAreHarmless) {
+  Agent agent;
+  Join(&agent);
+  for (int fd : {0x7fffffff, 1000000, 999, -5, 2}) {
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    info.si_signo = 41;
+    info.si_code = SI_QUEUE;
+    info.si_pid = getpid();
+    info.si_uid = getuid();
+    info.si_fd = fd;
+    ASSERT_EQ(0, syscall(SYS_rt_sigqueueinfo, daemon_.pid(), 41, &info)) << fd;
+    EXPECT_EQ(kProbeAnswer, agent.Probe()) << fd;
+  }
 }
 
 // Every second client waits for its answer, the others leave at once.

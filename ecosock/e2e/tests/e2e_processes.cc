@@ -21,21 +21,25 @@ namespace {
 const char kSocketPath[] = "/data/data/ecosockSocket";
 
 // How a program of this build is started: through the emulator when the
-// build is for the target ABI. The agent goes to the application only.
-std::string AppCommand(const std::string& name, const std::vector<std::string>& steps,
-                       bool preload) {
+// build is for the target ABI. The agent (and what comes after it) goes to
+// the application only.
+std::string AppCommand(const std::string& program, const std::string& name,
+                       const std::vector<std::string>& steps, const std::string& preload,
+                       const std::vector<std::string>& settings) {
   std::string command;
   // A sanitizer runtime must come first among the libraries; the test's
   // own build decides whether the agent and the application carry one.
   command += "ASAN_OPTIONS=verify_asan_link_order=0 ";
   std::string emulator = VTX_TEST_EMULATOR;
   if (emulator.empty()) {
-    if (preload) command += std::string("LD_PRELOAD=") + ECOSOCK_SO + " ";
-    command += "exec -a " + name + " " + ECOSOCK_APP_BIN;
+    for (const std::string& setting : settings) command += setting + " ";
+    if (!preload.empty()) command += "LD_PRELOAD='" + preload + "' ";
+    command += "exec -a " + name + " " + program;
   } else {
     command += "exec " + emulator + " -0 " + name;
-    if (preload) command += std::string(" -E LD_PRELOAD=") + ECOSOCK_SO;
-    command += std::string(" ") + ECOSOCK_APP_BIN;
+    for (const std::string& setting : settings) command += " -E " + setting;
+    if (!preload.empty()) command += " -E LD_PRELOAD='" + preload + "'";
+    command += " " + program;
   }
   for (const std::string& step : steps) command += " " + step;
   return command;
@@ -90,7 +94,19 @@ std::vector<Event> EventsOf(const std::string& output) {
 }
 
 bool App::Start(const std::string& name, const std::vector<std::string>& steps, bool preload) {
-  return process_.Start("/bin/bash", {"-c", AppCommand(name, steps, preload)});
+  return StartProgram(ECOSOCK_APP_BIN, name, steps, preload ? ECOSOCK_SO : "");
+}
+
+bool App::StartWith(const std::string& name, const std::vector<std::string>& steps,
+                    const std::string& library, const std::vector<std::string>& settings) {
+  std::string preload = std::string(ECOSOCK_SO) + ":" + library;
+  return process_.Start("/bin/bash",
+                        {"-c", AppCommand(ECOSOCK_APP_BIN, name, steps, preload, settings)});
+}
+
+bool App::StartProgram(const std::string& program, const std::string& name,
+                       const std::vector<std::string>& args, const std::string& preload) {
+  return process_.Start("/bin/bash", {"-c", AppCommand(program, name, args, preload, {})});
 }
 
 int64_t App::WaitFor(const std::string& who, const std::string& what, int timeoutMs) {
@@ -99,6 +115,12 @@ int64_t App::WaitFor(const std::string& who, const std::string& what, int timeou
       [&](const std::string& output) { return (at = FirstEvent(EventsOf(output), who, what)) != 0; },
       timeoutMs);
   return at;
+}
+
+bool App::WaitForText(const std::string& text, int timeoutMs) {
+  return process_.WaitForOutput(
+      [&](const std::string& output) { return output.find(text) != std::string::npos; },
+      timeoutMs);
 }
 
 bool Servers::Start(const std::vector<std::string>& endpoints) {

@@ -30,9 +30,19 @@ std::vector<Event> EventsOf(const std::string& output);
 class App {
  public:
   bool Start(const std::string& name, const std::vector<std::string>& steps, bool preload = true);
+  // As Start, with library preloaded after the agent and the environment
+  // settings ("NAME=VALUE") given.
+  bool StartWith(const std::string& name, const std::vector<std::string>& steps,
+                 const std::string& library, const std::vector<std::string>& settings);
+  // Another program in an application's place; preload: the libraries to
+  // preload, separated by spaces ("" for none).
+  bool StartProgram(const std::string& program, const std::string& name,
+                    const std::vector<std::string>& args, const std::string& preload);
   // The time of the first event of who whose text begins with what; 0 when
   // none came within timeoutMs.
   int64_t WaitFor(const std::string& who, const std::string& what, int timeoutMs = kWaitMs);
+  // True once the output holds text; false at the limit or when it ended.
+  bool WaitForText(const std::string& text, int timeoutMs = kWaitMs);
   int WaitExit(int timeoutMs = kWaitMs) { return process_.WaitExit(timeoutMs); }
   pid_t pid() const { return process_.pid(); }
   std::string Output() const { return process_.Output(); }

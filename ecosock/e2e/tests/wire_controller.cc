@@ -1,5 +1,6 @@
 #include "wire_controller.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -45,6 +46,19 @@ bool WireController::Send(const std::string& line) {
   std::string text = line + "\r\n";
   return fd_ >= 0 &&
          send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+bool WireController::WaitEnd(int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 10) == 1) {
+      char buf[256];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n == 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+    }
+  }
+  return false;
 }
 
 }  // namespace ecosock_e2e

@@ -15,6 +15,9 @@ class WireController {
   // The next CR LF line without CR LF; "" after timeoutMs or at the end.
   std::string ReadLine(int timeoutMs);
   bool Send(const std::string& line);
+  // True when the agent's end of the connection comes within timeoutMs;
+  // what it still sends is read and dropped.
+  bool WaitEnd(int timeoutMs);
 
  private:
   int listenFd_ = -1;

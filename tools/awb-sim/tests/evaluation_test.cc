@@ -6,6 +6,7 @@
 
 #include "evaluation.h"
 #include "options.h"
+#include "summary.h"
 
 namespace {
 
@@ -72,6 +73,43 @@ TEST(SimOptions, LightNames) {
   EXPECT_EQ(FindLight("daylight:3000", 'a'), nullptr);  // CIE daylight starts at 4000 K
   EXPECT_EQ(FindLight("candle:1800", 'a'), nullptr);
   EXPECT_NE(FindLight("planck:2800", 'a')->rgb[0][0], FindLight("planck:2800", 'b')->rgb[0][0]);
+}
+
+// Lamps run in a bright and a dim room; "all" is every light of the chosen camera.
+TEST(SimOptions, LampsAtTwoBrightnessesAndAllLights) {
+  double bv[kMaxBvs];
+  ASSERT_EQ(DefaultBvs(*FindLight("planck:2800", 'a'), bv), 2);
+  EXPECT_EQ(bv[0], 3.0);
+  EXPECT_EQ(bv[1], 1.0);
+  ASSERT_EQ(DefaultBvs(*FindLight("planck:4000", 'a'), bv), 1);
+  EXPECT_EQ(bv[0], 5.0);
+  ASSERT_EQ(DefaultBvs(*FindLight("F2", 'a'), bv), 1);
+  EXPECT_EQ(bv[0], 5.0);
+  char prog[] = "awb-sim", awb[] = "--awb", lib[] = "x.so", accm[] = "--accm", camera[] = "--camera",
+       b[] = "b", light[] = "--light", f2[] = "F2", all[] = "all";
+  char* argv[] = {prog, awb, lib, accm, lib, camera, b, light, f2, light, all};
+  Options o;
+  ASSERT_TRUE(ParseOptions(11, argv, &o));
+  ASSERT_EQ(o.lightCount, 1 + kLightCount);
+  EXPECT_EQ(o.lights[0], FindLight("F2", 'b'));
+  EXPECT_EQ(o.lights[1], &kLightsB[0]);
+  EXPECT_EQ(o.lights[kLightCount], &kLightsB[kLightCount - 1]);
+}
+
+TEST(SimSummary, MeansOverAllRunsAndEachFamily) {
+  Summary s = {};
+  Score score = {};
+  score.awbAngle = 2.0;
+  AddRun(&s, *FindLight("planck:2800", 'a'), score);
+  score.awbAngle = 4.0;
+  AddRun(&s, *FindLight("F11", 'a'), score);
+  score.awbAngle = 9.0;
+  AddRun(&s, *FindLight("F2", 'a'), score);
+  EXPECT_EQ(s.all.runs, 3);
+  EXPECT_DOUBLE_EQ(s.all.awbAngle / s.all.runs, 5.0);
+  EXPECT_EQ(s.family[kFamilyPlanck].runs, 1);
+  EXPECT_EQ(s.family[kFamilyDaylight].runs, 0);
+  EXPECT_DOUBLE_EQ(s.family[kFamilyFluorescent].awbAngle / s.family[kFamilyFluorescent].runs, 6.5);
 }
 
 }  // namespace

@@ -1,0 +1,281 @@
+// An application doing what phone applications do to the agent preloaded in
+// it: forking while its threads open sockets, running programs, vforking,
+// flooding a stopped controller with connections, learning into its cache
+// file. Started as "ecosock-phone-app SCENARIO [ARGS]"; it prints what it saw
+// as "<name> <value...>" lines and ends with 0 when the scenario ran.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "notify_queue.h"
+#include "tcp_session.h"
+
+namespace {
+
+// Generous: under qemu or a sanitizer everything is many times slower.
+constexpr int kWaitMs = 20000;
+// The servers' ports, which the tests know.
+constexpr int kVforkPort = 7005;
+constexpr int kAnsweredPort = 7008;
+constexpr int kLearnPort = 7009;
+
+void SleepMs(int ms) {
+  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+template <typename T>
+T* AgentSymbol(const char* name) {
+  return static_cast<T*>(dlsym(RTLD_DEFAULT, name));
+}
+
+int LoadInt(const char* name) {
+  int* word = AgentSymbol<int>(name);
+  return word != nullptr ? __atomic_load_n(word, __ATOMIC_ACQUIRE) : -2;
+}
+
+template <typename Pred>
+bool WaitUntil(Pred done, int timeoutMs = kWaitMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 5) {
+    if (done()) return true;
+    SleepMs(5);
+  }
+  return done();
+}
+
+void Report(const std::string& line) {
+  std::string text = line + "\n";
+  fwrite(text.data(), 1, text.size(), stdout);
+  fflush(stdout);
+}
+
+// The first socket call of a selected application starts the agent; true
+// once it tracks (and, when wanted, holds its controller connection).
+bool StartAgent(bool withController) {
+  close(socket(AF_INET, SOCK_STREAM, 0));
+  bool ok = WaitUntil([] { return LoadInt("enableECOSOCK") == 1; });
+  if (ok && withController) ok = WaitUntil([] { return LoadInt("gcSockfd") >= 0; });
+  Report(ok ? "agent tracking" : "agent not-tracking");
+  return ok;
+}
+
+sockaddr_in AddressOf(const char* ip, int port) {
+  struct sockaddr_in addr;
+  memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, ip, &addr.sin_addr);
+  return addr;
+}
+
+// A listening socket on ip:port; connections to it are made by the kernel
+// without an accept, and stay up.
+int ListenOn(const char* ip, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  struct sockaddr_in addr = AddressOf(ip, port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A plain TCP socket connected to ip:port; with refused, a non-blocking one
+// whose connect is refused at once (its session still gets the endpoint).
+int OpenTo(const char* ip, int port, bool refused = false) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (refused) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  struct sockaddr_in addr = AddressOf(ip, port);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && !refused) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An established connection to a listener of this process on ip:port.
+int OpenLive(const char* ip, int port) {
+  if (ListenOn(ip, port) < 0) return -1;
+  return OpenTo(ip, port);
+}
+
+// The agent's session of fd: whether there is one, and its serverTimeout.
+bool FindSession(int fd, int* serverTimeout = nullptr) {
+  TCPSession** list = AgentSymbol<TCPSession*>("tcpConnList");
+  pthread_mutex_t* lock = AgentSymbol<pthread_mutex_t>("schedLock");
+  if (list == nullptr || lock == nullptr) return false;
+  pthread_mutex_lock(lock);
+  bool found = false;
+  for (TCPSession* s = *list; s != nullptr && !found; s = s->next) {
+    if (s->sockfd == fd) {
+      found = true;
+      if (serverTimeout != nullptr) *serverTimeout = s->serverTimeout;
+    }
+  }
+  pthread_mutex_unlock(lock);
+  return found;
+}
+
+int SchedulerQueueSize() {
+  NotifyQueue* queue = AgentSymbol<NotifyQueue>("schQdata");
+  return queue != nullptr ? __atomic_load_n(&queue->count, __ATOMIC_RELAXED) : -1;
+}
+
+// Waits up to timeoutMs for child to end; kills it when it does not.
+bool Reaped(pid_t child, int timeoutMs, int* status) {
+  // Finely: most children end within a millisecond.
+  for (int waitedUs = 0; waitedUs < timeoutMs * 1000; waitedUs += 200) {
+    if (waitpid(child, status, WNOHANG) == child) return true;
+    usleep(200);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, status, 0);
+  return false;
+}
+
+// Children forked while four threads call socket in a loop each call socket
+// once and end.
+int ForkStorm(int children) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      while (!stop.load()) close(socket(AF_INET, SOCK_STREAM, 0));
+    });
+  }
+  int hung = 0, failed = 0, forked = 0;
+  for (; forked < children; ++forked) {
+    pid_t child = fork();
+    if (child == 0) _exit(socket(AF_INET, SOCK_STREAM, 0) >= 0 ? 0 : 1);
+    int status = 0;
+    if (child < 0) {
+      ++failed;
+    } else if (!Reaped(child, 5000, &status)) {
+      ++hung;
+      break;
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ++failed;
+    }
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  Report("children " + std::to_string(forked) + " hung " + std::to_string(hung) + " failed " +
+         std::to_string(failed));
+  return 0;
+}
+
+// Runs a program that outlives the application, which then ends.
+int ExecChild() {
+  if (!StartAgent(true)) return 1;
+  pid_t child = fork();
+  if (child == 0) {
+    // The program keeps no pipe of the test open, only what it inherits.
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Report("program " + std::to_string(child));
+  return 0;
+}
+
+// A vfork child closes the parent's tracked socket, then ends or runs a
+// program; the parent's session must outlive it.
+int VforkClose(bool runProgram) {
+  if (!StartAgent(true)) return 1;
+  int fd = OpenLive("127.0.0.5", kVforkPort);
+  Report("open " + std::to_string(fd));
+  if (!WaitUntil([&] { return SchedulerQueueSize() == 0; })) return 1;
+  pid_t child = vfork();
+  if (child == 0) {
+    close(fd);
+    if (runProgram) execl("/bin/true", "true", static_cast<char*>(nullptr));
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || !Reaped(child, kWaitMs, &status)) return 1;
+  Report(FindSession(fd) ? "session kept" : "session lost");
+  SleepMs(300);
+  Report("closing");
+  close(fd);
+  // The report of the removal goes out from the agent's thread.
+  WaitUntil([] { return SchedulerQueueSize() == 0; });
+  SleepMs(300);
+  return 0;
+}
+
+// Many connections opened and closed while the controller does not read;
+// afterwards one more connection is answered.
+int Flood(int connections) {
+  if (!StartAgent(true)) return 1;
+  int most = 0;
+  for (int i = 0; i < connections; ++i) {
+    close(OpenTo("127.0.0.7", 1, true));
+    int size = SchedulerQueueSize();
+    if (size > most) most = size;
+  }
+  Report("flooded most " + std::to_string(most));
+  if (!WaitUntil([] { return SchedulerQueueSize() == 0; }, 3 * kWaitMs)) return 1;
+  int fd = OpenLive("127.0.0.8", kAnsweredPort);
+  int timeout = 0;
+  bool answered = WaitUntil([&] { return FindSession(fd, &timeout) && timeout != 0; });
+  Report("answered " + std::to_string(answered ? timeout : 0));
+  return 0;
+}
+
+// One connection whose timeout the controller answers, which the agent keeps
+// in the cache file; ends once the file holds it.
+int LearnOne(const char* cacheFile) {
+  if (!StartAgent(true)) return 1;
+  int fd = OpenLive("127.0.0.9", kLearnPort);
+  Report("open " + std::to_string(fd));
+  bool kept = WaitUntil([&] {
+    FILE* file = fopen(cacheFile, "re");
+    if (file == nullptr) return false;
+    char text[512] = {};
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    return n > 0 && strstr(text, "|127.0.0.9_7009|") != nullptr;
+  });
+  Report(kept ? "cached" : "not-cached");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  std::string scenario = argc > 1 ? argv[1] : "";
+  if (scenario == "fork-storm" && argc > 2) return ForkStorm(atoi(argv[2]));
+  if (scenario == "exec-child") return ExecChild();
+  if (scenario == "vfork-exit") return VforkClose(false);
+  if (scenario == "vfork-exec") return VforkClose(true);
+  if (scenario == "flood" && argc > 2) return Flood(atoi(argv[2]));
+  if (scenario == "track") return StartAgent(false) ? 0 : 1;
+  if (scenario == "learn" && argc > 2) return LearnOne(argv[2]);
+  fprintf(stderr, "usage: %s fork-storm N | exec-child | vfork-exit | vfork-exec | flood N | "
+                  "track | learn CACHE_FILE\n", argv[0]);
+  return 2;
+}
