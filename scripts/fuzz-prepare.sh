@@ -7,5 +7,6 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" >/dev/null
+[ -z "${VTX_FUZZ_BUILD_ONLY:-}" ] || exit 0
 corpus="$build/corpus"
 mkdir -p "$corpus"
