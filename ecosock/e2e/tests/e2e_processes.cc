@@ -171,6 +171,13 @@ std::string AskController(const std::string& line, bool expectAnswer) {
   return answer;
 }
 
+bool TeachController(const std::string& host, int port, int timeout) {
+  const std::string endpoint = " " + host + " " + std::to_string(port) + " ";
+  AskController("200 0" + endpoint + std::to_string(timeout), false);
+  const std::string learnt = "100 0" + endpoint + std::to_string(timeout);
+  return WaitUntil([&] { return AskController("100 0" + endpoint + "0") == learnt; }, kWaitMs);
+}
+
 bool StartController(vtx_test::DaemonProcess* daemon) {
   vtx_test::MakeDirs("/data/data");
   if (!daemon->Start(ECOSOCKD_BIN)) return false;

@@ -72,6 +72,10 @@ bool StartController(vtx_test::DaemonProcess* daemon);
 // Sends one line to the controller on a connection of its own and returns
 // the answer line ("" when none is expected or none came).
 std::string AskController(const std::string& line, bool expectAnswer = true);
+// Reports a learnt timeout (seconds) for host:port as an agent does, and waits
+// until the controller's answers carry it: the report and the queries travel
+// on connections of their own, which the controller may serve in any order.
+bool TeachController(const std::string& host, int port, int timeout);
 
 // The application's own directory, which Android creates at installation.
 void InstallApp(const std::string& name);

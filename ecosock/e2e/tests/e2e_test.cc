@@ -112,8 +112,7 @@ TEST_F(EcosockEndToEnd, IdleSessionIsBatchClosedWithAnotherApplicationsTraffic) 
   // of 6 s, too long for an urgent request.
   ASSERT_TRUE(servers.Start({"127.0.0.3:8081:120:5200", "127.0.0.4:8082:120"}));
   // Learnt earlier by some agent: the server closes after 30 s.
-  AskController("200 0 127.0.0.3 8081 30", false);
-  ASSERT_EQ("100 0 127.0.0.3 8081 30", AskController("100 0 127.0.0.3 8081 0"));
+  ASSERT_TRUE(TeachController("127.0.0.3", 8081, 30));
   InstallApp("com.android.email");
   InstallApp("com.accuweather.android");
   App email;

@@ -129,9 +129,7 @@ class EcosockUnderPhoneConditions : public ::testing::Test {
     ASSERT_TRUE(servers_.Start({kServer}));
     // Learnt earlier by some agent: the answer to every query tells the
     // server's idle timeout, so sessions get guard timeouts.
-    AskController(std::string("200 0 ") + kServerIp + " " + kServerPort + " 30", false);
-    ASSERT_EQ(std::string("100 0 ") + kServerIp + " " + kServerPort + " 30",
-              AskController(std::string("100 0 ") + kServerIp + " " + kServerPort + " 0"));
+    ASSERT_TRUE(TeachController(kServerIp, atoi(kServerPort), 30));
     InstallApp(kApp);
   }
   void TearDown() override {

@@ -90,11 +90,12 @@ TEST_P(EcosockPhoneVfork, ChildsCloseLeavesTheApplicationsSession) {
   std::string fd = std::to_string(ValueAfter(app.Output(), "open"));
   EXPECT_EQ("100 " + fd + " 127.0.0.5 7005 0", controller.ReadLine(kWaitMs)) << app.Output();
   std::string removal = controller.ReadLine(kWaitMs);
-  // Read once the removal came: it must come after the application's close.
+  EXPECT_EQ("500 " + fd + " " + std::to_string(app.pid()), removal) << app.Output();
+  // The application looked its session up after the child ended; its lines
+  // may reach the test's pipe a little after the removal reached the controller.
+  EXPECT_TRUE(app.WaitForText("closing\n")) << app.Output();
   std::string seen = app.Output();
-  EXPECT_EQ("500 " + fd + " " + std::to_string(app.pid()), removal) << seen;
   EXPECT_NE(std::string::npos, seen.find("session kept\n")) << seen;
-  EXPECT_NE(std::string::npos, seen.find("closing\n")) << seen;
   EXPECT_EQ(0, app.WaitExit()) << app.Output();
   EXPECT_EQ("", controller.ReadLine(300));
   EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
@@ -110,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EndOfTheChild, EcosockPhoneVfork,
 TEST(EcosockPhone, StoppedControllerLeavesTheQueueBoundedAndTheAgentWorksOn) {
   vtx_test::DaemonProcess daemon;
   ASSERT_TRUE(StartController(&daemon)) << daemon.Output();
-  AskController("200 0 127.0.0.8 7008 42", false);
-  ASSERT_EQ("100 0 127.0.0.8 7008 42", AskController("100 0 127.0.0.8 7008 0"));
+  ASSERT_TRUE(TeachController("127.0.0.8", 7008, 42));
   ASSERT_EQ(0, kill(daemon.pid(), SIGSTOP));
   InstallApp(kApp);
   App app;
