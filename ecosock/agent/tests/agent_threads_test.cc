@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -275,7 +276,11 @@ TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove
   int closed = dup(other);
   close(closed);
   TCPSession* s = ecosock_test::AddSession(client, "10.0.0.5", 443);
-  s->lastRecvTime.tv_sec = time(nullptr) - 4;
+  // The idle time is counted in whole seconds of the wall clock, which may
+  // pass a second boundary while the monitor works.
+  struct timeval before;
+  gettimeofday(&before, nullptr);
+  s->lastRecvTime.tv_sec = before.tv_sec - 4;
   ecosock_test::AddSession(other, "10.0.0.6", 443);
   ecosock_test::AddSession(closed, "10.0.0.7", 443);
   ecosock_test::AddSession(99, nullptr, 0);  // never connected: not polled
@@ -286,6 +291,8 @@ TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove
   ASSERT_EQ(3, count);
   ASSERT_EQ(3, poll(fds, count, 1000));
   EXPECT_EQ(3, handleStateEvents(fds, count));
+  struct timeval after;
+  gettimeofday(&after, nullptr);
   ASSERT_NE(nullptr, tcpConnList);
   EXPECT_EQ(99, tcpConnList->sockfd);
   EXPECT_EQ(nullptr, tcpConnList->next);
@@ -293,7 +300,9 @@ TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove
   // Newest first in the poll set: the closed descriptor, the other, then the
   // server close with its update before its removal.
   EXPECT_EQ((Items{{closed, 44}, {other, 44}, {client, 43}, {client, 44}}), items);
-  EXPECT_EQ(4, findFromLocalTimeoutCache(&timeoutCache, "10.0.0.5_443")->timeout);
+  const int learnt = findFromLocalTimeoutCache(&timeoutCache, "10.0.0.5_443")->timeout;
+  EXPECT_GE(learnt, 4);
+  EXPECT_LE(learnt, 4 + after.tv_sec - before.tv_sec);
   char c;
   EXPECT_EQ(0, read(server, &c, 1));  // the application's side was shut too
   close(client);
