@@ -158,12 +158,18 @@ bool Reaped(pid_t child, int timeoutMs, int* status) {
 // once and end.
 int ForkStorm(int children) {
   std::atomic<bool> stop{false};
+  std::atomic<int> running{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
+      ++running;
       while (!stop.load()) close(socket(AF_INET, SOCK_STREAM, 0));
     });
   }
+  // The forks begin once every thread runs, so they meet the threads' first
+  // socket calls (the agent's start) rather than the threads' creation,
+  // which under a sanitizer holds its allocator's locks.
+  WaitUntil([&] { return running.load() == 4; });
   int hung = 0, failed = 0, forked = 0;
   for (; forked < children; ++forked) {
     pid_t child = fork();
