@@ -82,10 +82,13 @@ TEST_F(VisorlabMouse, SecondInitStartsNothing) {
 TEST_F(VisorlabMouse, WithoutItsNodeTheWorkerEnds) {
   Boot({kOvr});
   LogCapture log;
+  size_t threads = ThreadCount();
   StartMouse();
   ASSERT_TRUE(WaitForLog(log, "OnMouseEvent() - not found device /dev/hidraw1"));
   EXPECT_TRUE(HasLog(log, "OpenDevice() - O_RDONLY failed to open /dev/hidraw1 [w] device = -1"));
-  // The object stays with no worker: the next call initialises afresh.
+  // The object stays with no worker: once its thread is gone, the next call
+  // initialises afresh.
+  ASSERT_TRUE(WaitForThreadCount(threads));
   StartMouse();
   ASSERT_TRUE(WaitForLog(log, "OnMouseEvent() - not found device /dev/hidraw1", 2));
   EXPECT_FALSE(HasLog(log, "MouseThread Init() - already initialized"));

@@ -1,6 +1,7 @@
 // Boot, start and stop of the workers for the worker tests.
 #include "worker_fixture.h"
 
+#include <dirent.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +17,26 @@ bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t
   for (int waited = 0; waited < kWaitMs; waited += 5) {
     std::vector<std::string> texts = log.Texts("VISORLAB_log");
     if (static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= count) return true;
+    timespec pause{0, 5000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+size_t ThreadCount() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  size_t count = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+bool WaitForThreadCount(size_t count) {
+  for (int waited = 0; waited < kWaitMs; waited += 5) {
+    if (ThreadCount() <= count) return true;
     timespec pause{0, 5000000};
     nanosleep(&pause, nullptr);
   }

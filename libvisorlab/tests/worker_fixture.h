@@ -22,6 +22,10 @@ constexpr int kWaitMs = 5000;  // safety limit only
 // Waits until the library has logged text under its tag (safety limit only).
 bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count = 1);
 bool HasLog(const vtx_test::LogCapture& log, const std::string& text);
+// The threads of this process now; an ended worker is no longer among them.
+size_t ThreadCount();
+// Waits until the process has at most count threads (safety limit only).
+bool WaitForThreadCount(size_t count);
 
 // A reply of 64 bytes beginning with head.
 std::vector<uint8_t> Reply(std::initializer_list<uint8_t> head);
