@@ -17,6 +17,9 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
   base preset gain; its greys lie in hue zones 0-7, never in zone 8; the grey of
   every lamp F1-F12 lies inside the first build's P (reported for the second),
   and that of every lamp green of the blackbody locus on the green side of zone 6;
+- the one colour-matrix seed table serves the second camera too: its own colour
+  correction under the light whose grey it puts at each seed axis point lies
+  within SEED_TOLERANCE of the table's matrix there, element by element;
 - every generated file in the tree is what its generator writes today.
 """
 
@@ -179,6 +182,18 @@ def locus_inside_gain_limit():
         check(awb_rules.outside_by(preset, q) < 0, "build %s: base preset gain inside Q" % build)
 
 
+SEED_TOLERANCE = 0.1
+
+
+def seed_table_serves_second_camera():
+    worst = sensor.seed_mismatch(sensor.fit("b"))
+    for t, e, _, _ in worst:
+        print("      seed light %5.0f K: largest element difference %.3f" % (t, e))
+    check(max(e for _, e, _, _ in worst) < SEED_TOLERANCE,
+          "build b: the camera's colour corrections at the seed axis points within %.2f of the "
+          "seed table's" % SEED_TOLERANCE)
+
+
 def generated_files_current():
     here = os.path.dirname(os.path.abspath(__file__))
     for args, path in GENERATED:
@@ -200,4 +215,5 @@ if __name__ == "__main__":
     presets_hold()
     greys_divided_as_intended()
     locus_inside_gain_limit()
+    seed_table_serves_second_camera()
     generated_files_current()

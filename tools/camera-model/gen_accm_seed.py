@@ -12,6 +12,11 @@ table, entry 2: the strength whose matrix renders the ColorChecker under that
 entry's light as the quoted matrix does), which is then used as quoted. The movie table holds the same
 matrices desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by
 the one rule of both libraries (fixed_point.py: truncated toward zero).
+
+The library and its tables are one deliverable for both camera modules: the
+second camera's sensor is fitted so that its own colour correction under the
+light whose grey it puts at each axis point is the table's (sensor.py), so the
+matrices come from the first camera alone.
 """
 
 import sys
@@ -22,30 +27,12 @@ import linalg
 import sensor
 import wavelength_data as spectra
 
-REFERENCE_GAIN = (45668, 65536, 42114)
-AXIS = [-23869, -14694, 0, 10864, 23316, 32491, 42977]
+REFERENCE_GAIN = sensor.SEED_REFERENCE_GAIN
+AXIS = sensor.SEED_AXIS
 BV_DAY = (q16(3.3), q16(4.3))
 BV_INDOOR = (q16(-1.6), q16(-0.1))
 QUOTED_DIM_ENTRY2 = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.359, 0.614]]
 MOVIE_STRENGTH = 0.85
-
-
-def axis_of(cam, temperature):
-    r, g, b = cam.response(spectra.natural_light(temperature), [1.0] * len(spectra.WAVELENGTHS))
-    shift = (REFERENCE_GAIN[2] - REFERENCE_GAIN[0]) / 65536.0
-    return r / g - b / g + shift
-
-
-def temperature_at(cam, x):
-    """Bisection on the reference-light locus (the axis falls as T rises)."""
-    lo, hi = 1000.0, 15000.0
-    for _ in range(60):
-        mid = 0.5 * (lo + hi)
-        if axis_of(cam, mid) > x:
-            lo = mid
-        else:
-            hi = mid
-    return 0.5 * (lo + hi)
 
 
 def fit_dim_strength(cam, light, optimal_entry2):
@@ -107,7 +94,7 @@ def c_table(name, temps, mats, note):
 
 def main():
     cam = sensor.fit()
-    temps = [temperature_at(cam, x / 65536.0) for x in AXIS]
+    temps = [sensor.seed_temperature(cam, x / 65536.0) for x in AXIS]
     light2 = spectra.natural_light(temps[2])
     dim_strength, residual = fit_dim_strength(cam, light2, ccm.optimal(cam, light2))
     still = entry_matrices(cam, temps, dim_strength, 1.0)

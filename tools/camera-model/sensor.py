@@ -34,6 +34,17 @@ puts GREEN_DUV or more above the blackbody locus HUE_MARGIN degrees on the
 green side of zone 6: zone 6 holds the on-axis warm greys, which the maps
 count as tungsten (group 6, the warmest base gain), and a camera must not see a
 greenish lamp as less green than a blackbody.
+
+One colour-matrix library, with one seed table, serves both camera modules: the
+table's matrix at each colour-axis point is the first camera's colour
+correction under the reference light whose grey it puts there
+(gen_accm_seed.py). So the second camera must be a sensor of the same family,
+one whose own colour correction under the light whose grey it puts at each
+axis point is that same matrix: its fit keeps every element within about
+SEED_MATCH of the seed table's, the colour-temperature table (quoted, and
+wider on the second camera) allowing. Left free, the fit narrows its red and
+green bands to reach that table exactly, and the first camera's matrices then
+render its colours far off (a mean CIEDE2000 of 5 on the chart in daylight).
 """
 
 import functools
@@ -69,6 +80,13 @@ LOCUS_Q = range(5000, 7501, 100)
 HUE_MARGIN = 5.0        # degrees between a reference-light grey and zone 8's sector
 HUE_MIN_CHROMA = 0.02   # below this chroma (in G units) a grey's hue is left free
 GREEN_DUV = 0.001       # lamps this far above the blackbody locus are green of it
+SEED_MATCH = 0.01       # scale of the second camera's matrix agreement with the seed table's
+
+# The colour-matrix library's seed axis (R/G - B/G of the white-balance gain, shifted by
+# the table's reference inverse gains B - R) and its points, raw Q16 as quoted.
+SEED_REFERENCE_GAIN = (45668, 65536, 42114)
+SEED_AXIS = [-23869, -14694, 0, 10864, 23316, 32491, 42977]
+SEED_SHIFT = (SEED_REFERENCE_GAIN[2] - SEED_REFERENCE_GAIN[0]) / 65536.0
 
 
 def ct_of_axis(v, build="a"):
@@ -127,6 +145,50 @@ class Sensor:
         return r / g - b / g
 
 
+def seed_axis_of(cam, temperature):
+    """The colour-matrix library's axis value for grey under the reference light of t."""
+    return cam.grey_axis(spectra.natural_light(temperature)) + SEED_SHIFT
+
+
+def seed_temperature(cam, x, steps=60):
+    """Bisection on the reference-light locus for the light whose grey the camera puts at
+    seed-axis value x (the axis falls as the temperature rises)."""
+    lo, hi = 1000.0, 15000.0
+    for _ in range(steps):
+        mid = 0.5 * (lo + hi)
+        if seed_axis_of(cam, mid) > x:
+            lo = mid
+        else:
+            hi = mid
+    return 0.5 * (lo + hi)
+
+
+@functools.lru_cache(maxsize=None)
+def seed_matrices():
+    """The first camera's colour correction at each seed axis point: the seed table's."""
+    cam = fit("a")
+    return tuple(ccm.optimal(cam, spectra.natural_light(seed_temperature(cam, x / 65536.0)))
+                 for x in SEED_AXIS)
+
+
+def seed_mismatch(cam):
+    """Per seed axis point, (light, largest element difference) between the camera's own
+    colour correction under the light whose grey it puts there and the seed table's."""
+    out = []
+    for x, want in zip(SEED_AXIS, seed_matrices()):
+        t = seed_temperature(cam, x / 65536.0, steps=30)
+        m = ccm.optimal(cam, spectra.natural_light(t))
+        out.append((t, max(abs(a - b) for ra, rb in zip(m, want) for a, b in zip(ra, rb)), m, want))
+    return out
+
+
+def _seed_penalty(s):
+    err = 0.0
+    for _, _, m, want in seed_mismatch(s):
+        err += sum(((a - b) / SEED_MATCH) ** 2 for ra, rb in zip(m, want) for a, b in zip(ra, rb))
+    return err / len(SEED_AXIS)
+
+
 def _matrix_target():
     """The bright CCM that the quoted dim seed matrix (still entry 2, whose light
     is about 4150 K) implies when dim matrices keep DIM_SHARE of the correction."""
@@ -143,6 +205,8 @@ def _cost(params, target, build):
     err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
     if build == "a":
         err += _locus_penalty(s)
+    else:
+        err += _seed_penalty(s)
     err += _hue_penalty(s, build)
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
     prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))
