@@ -13,14 +13,26 @@ bool HasLog(const vtx_test::LogCapture& log, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count) {
+namespace {
+
+// Polls done every 5 ms for at most kWaitMs (a safety limit only).
+template <typename Done>
+bool PollUntil(Done done) {
   for (int waited = 0; waited < kWaitMs; waited += 5) {
-    std::vector<std::string> texts = log.Texts("VISORLAB_log");
-    if (static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= count) return true;
+    if (done()) return true;
     timespec pause{0, 5000000};
     nanosleep(&pause, nullptr);
   }
   return false;
+}
+
+}  // namespace
+
+bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count) {
+  return PollUntil([&] {
+    std::vector<std::string> texts = log.Texts("VISORLAB_log");
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= count;
+  });
 }
 
 size_t ThreadCount() {
@@ -35,12 +47,7 @@ size_t ThreadCount() {
 }
 
 bool WaitForThreadCount(size_t count) {
-  for (int waited = 0; waited < kWaitMs; waited += 5) {
-    if (ThreadCount() <= count) return true;
-    timespec pause{0, 5000000};
-    nanosleep(&pause, nullptr);
-  }
-  return false;
+  return PollUntil([&] { return ThreadCount() <= count; });
 }
 
 WorkerTest::~WorkerTest() {
