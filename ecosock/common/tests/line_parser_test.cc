@@ -75,4 +75,45 @@ TEST(EcosockParser, IpOver31CharactersIsRefused) {
   EXPECT_STREQ("", msg.ip);
 }
 
+// Every number is read in the int range or the line is refused: "2147483648"
+// must not wrap to a negative timeout, nor saturate on 32-bit builds.
+TEST(EcosockParser, NumbersOutOfTheIntRangeMakeTheLineMalformed) {
+  struct Case {
+    const char* line;
+    int result;
+    int code;
+  };
+  const Case cases[] = {
+      {"100 5 1.2.3.4 443 2147483648", kParseBadNumber, 100},
+      {"100 5 1.2.3.4 443 -2147483649", kParseBadNumber, 100},
+      {"100 5 1.2.3.4 99999999999999999999 30", kParseBadNumber, 100},
+      {"200 4294967301 1.2.3.4 443 30", kParseBadNumber, 200},
+      {"300 2147483648 1234", kParseBadNumber, 300},
+      {"300 4 9223372036854775808", kParseBadNumber, 300},
+      {"500 -2147483649 4321", kParseBadNumber, 500},
+      {"400 2147483648", kParseBadNumber, 400},
+      {"4294967696 0", kParseNoCode, 0},
+      {"-2147483649 0", kParseNoCode, 0},
+  };
+  for (const Case& c : cases) {
+    Message msg;
+    EXPECT_EQ(c.result, parseLine(c.line, &msg)) << c.line;
+    EXPECT_EQ(c.code, msg.code) << c.line;
+    EXPECT_EQ(0, msg.items) << c.line;
+    EXPECT_EQ(0, msg.connId) << c.line;
+    EXPECT_EQ(0, msg.port) << c.line;
+    EXPECT_EQ(0, msg.timeout) << c.line;
+    EXPECT_EQ(0, msg.interArrivalTime) << c.line;
+    EXPECT_EQ(0, msg.pid) << c.line;
+    EXPECT_EQ(0, msg.value) << c.line;
+    EXPECT_STREQ("", msg.ip) << c.line;
+  }
+  // The ends of the range are numbers like any other.
+  Message msg;
+  ASSERT_EQ(kParseOk, parseLine("100 -2147483648 1.2.3.4 443 2147483647", &msg));
+  EXPECT_EQ(5, msg.items);
+  EXPECT_EQ(-2147483647 - 1, msg.connId);
+  EXPECT_EQ(2147483647, msg.timeout);
+}
+
 }  // namespace

@@ -16,8 +16,10 @@
 //     context): the handler gets every CR LF terminated line completed by that read, in
 //     order, without CR LF. The unfinished tail waits in the framer for the next read; a
 //     line longer than the read buffer (CR LF included) is dropped whole.
-//   - Parsing: parseLine(line, &msg) → kParseOk, kParseNoCode (no "%d %s" pair) or
-//     kParseFieldTooLong (ip token over kIpFieldMax characters; nothing is usable).
+//   - Parsing: parseLine(line, &msg) → kParseOk, kParseNoCode (no "%d %s" pair, or a code
+//     out of the int range), kParseFieldTooLong (ip token over kIpFieldMax characters) or
+//     kParseBadNumber (a field's number out of the int range); nothing is usable but for
+//     kParseOk. Numbers are read with strtol, never past the int range.
 //     msg.items tells how many items the code's own format yielded (code included):
 //     100/200 "%s %d %s %d %d" (up to 5), 300/500 "%s %d %d" (up to 3), 400 "%s %d"
 //     (up to 2); 0 for other codes. Missing fields read as 0, the ip as "".
@@ -116,6 +118,7 @@ struct Message {
 constexpr int kParseOk = 0;
 constexpr int kParseNoCode = -1;
 constexpr int kParseFieldTooLong = -2;
+constexpr int kParseBadNumber = -3;
 
 // Parses line into msg (always fully written, zeroed first).
 int parseLine(const char* line, Message* msg);
