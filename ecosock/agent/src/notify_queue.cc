@@ -24,14 +24,19 @@ static void emptyQueue(NotifyQueue* queue) {
 
 // Appends (fd, code) within the queue's bound; caller holds its mutex. True
 // when the queue grew by one. In a full queue the item dropped to make room
-// gives its place (and its memory) to the new one; its code and descriptor
-// are left in *dropped (code 0 when nothing was dropped from the queue).
+// gives its place (and its memory) to the new one, or the new one is the
+// item dropped; the lost item's code and descriptor are left in *dropped
+// (code 0 when nothing was lost).
 static bool append(NotifyQueue* queue, int fd, int code, NotifyItem* dropped) {
   dropped->code = 0;
   NotifyItem* item = nullptr;
   if (__atomic_load_n(&queue->count, __ATOMIC_RELAXED) >= kNotifyQueueBound) {
     item = makeRoom(queue, code);
-    if (item == nullptr) return false;
+    if (item == nullptr) {
+      dropped->code = code;
+      dropped->sockfd = fd;
+      return false;
+    }
     *dropped = *item;
   } else {
     item = static_cast<NotifyItem*>(malloc(sizeof(NotifyItem)));
@@ -58,7 +63,8 @@ static int post(pthread_mutex_t* lock, NotifyQueue* queue, int fd, int code) {
   pthread_mutex_lock(lock);
   if (append(queue, fd, code, &dropped)) sem_post(&queue->semaphore);
   pthread_mutex_unlock(lock);
-  // A dropped removal loses only its report: its session's timer still stops.
+  // A dropped removal, queued or incoming, loses only its report: its
+  // session's timer still stops.
   if (dropped.code == EVT_DEREGISTER) notifyTimerHandler(dropped.sockfd, EVT_STOP_TIMER);
   return 0;
 }

@@ -164,4 +164,15 @@ TEST_F(EcosockQueues, ADroppedRemovalHandsItsTimerStopOn) {
   EXPECT_EQ(Item(1, EVT_TIMER_EXPIRED), Take(&schQdata, &__schedNotifySection));
 }
 
+// A removal that comes to a queue full of what must not be dropped is the
+// item dropped; its timer stops all the same.
+TEST_F(EcosockQueues, AnIncomingRemovalDroppedFromAFullQueueStopsItsTimer) {
+  for (int fd = 1; fd <= kNotifyQueueBound; ++fd) notifyInternalScheduler(fd, EVT_TIMER_EXPIRED);
+  notifyInternalScheduler(9, EVT_DEREGISTER);
+  EXPECT_EQ(kNotifyQueueBound, getQueueSize(&schQdata));
+  ASSERT_EQ(1, getQueueSize(&timerQdata));
+  EXPECT_EQ(Item(9, EVT_STOP_TIMER), Take(&timerQdata, &__timerNotifySection));
+  EXPECT_EQ(Item(1, EVT_TIMER_EXPIRED), Take(&schQdata, &__schedNotifySection));
+}
+
 }  // namespace
