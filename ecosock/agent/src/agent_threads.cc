@@ -30,11 +30,9 @@ bool createThread(void* (*body)(void*)) {
   return pthread_create(&thread, nullptr, body, nullptr) == 0;
 }
 
-// A child forked from a tracking process has none of the agent's threads, so
-// nothing would take what its calls post: it only forwards to libc.
-void stopTrackingInChild() { __atomic_store_n(&enableECOSOCK, 0, __ATOMIC_RELEASE); }
-
 }  // namespace
+
+void stopTrackingInChild() { __atomic_store_n(&enableECOSOCK, 0, __ATOMIC_RELEASE); }
 
 bool claimThread(int* threadId) {
   pthread_detach(pthread_self());
@@ -89,7 +87,6 @@ void startAgentThreads() {
     startTimerHandler();
     startTCPStateMonitor();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    pthread_atfork(nullptr, nullptr, stopTrackingInChild);
   }
   pthread_mutex_unlock(&schedLock);
 }

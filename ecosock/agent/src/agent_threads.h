@@ -36,6 +36,10 @@ bool claimThread(int* threadId);
 // The thread start of socket: the four threads once per process.
 void startAgentThreads();
 
+// A child forked from a tracking process has none of the agent's threads, so
+// nothing would take what its calls post: it only forwards to libc.
+void stopTrackingInChild();
+
 // The thread bodies.
 void* globalControllerInterface(void* unused);
 void* internalScheduler(void* unused);

@@ -2,6 +2,7 @@
 #ifndef ECOSOCK_AGENT_CACHE_FILE_H
 #define ECOSOCK_AGENT_CACHE_FILE_H
 
+#include <pthread.h>
 #include <stdio.h>
 
 #include "vtx/export.h"
@@ -16,7 +17,8 @@ extern "C" {
 VTX_EXPORT extern char localCachePath[kCachePathSize];
 VTX_EXPORT extern unsigned long initialStartTime;
 
-// Both run with schedLock held (or before any other thread uses the cache).
+// Both run with schedLock held (or before any other thread uses the cache);
+// the agent's own dumps go through requestCacheDump instead.
 // 0 loaded or restarted; -1 when the file could not be opened.
 VTX_EXPORT int loadCacheDB(const char* defaultPath);
 // 0 written; -1 when the cache is empty or the file cannot be written.
@@ -25,6 +27,22 @@ VTX_EXPORT int dumpCacheDB(const char* defaultPath);
 VTX_EXPORT void sigintHandler(void);
 
 }  // extern "C"
+
+// The cache file's content as a dump writes it.
+struct CacheText {
+  char* text;
+  size_t size;
+};
+// Caller holds schedLock. false when the cache is empty: a dump then writes
+// nothing. A dump that finds the three-day period over empties the cache and
+// starts a new period here.
+bool takeCacheText(CacheText* out);
+// Guards the writing of the cache file, which is done without schedLock;
+// taken after schedLock, never before it.
+extern pthread_mutex_t cacheFileLock;
+// Writes text to the process's cache file through a synced temporary file
+// and frees it; caller holds cacheFileLock. 0, or -1 when it was not written.
+int writeCacheText(const char* defaultPath, CacheText* text);
 
 // Reads an open cache file into the timeout cache: 0, or -1 when the file's
 // period is over (nothing is loaded then).

@@ -15,6 +15,7 @@
 #include "session_index.h"
 #include "session_tracking.h"
 #include "socket_address.h"
+#include "state_monitor_wake.h"
 #include "tcp_state.h"
 
 namespace {
@@ -42,9 +43,13 @@ extern "C" {
 VTX_EXPORT int socket(int domain, int type, int protocol) noexcept {
   auto real = realFunction(&LibcTable::socket);
   if (real == nullptr) return -1;
-  if (__atomic_load_n(&isAppChecked, __ATOMIC_ACQUIRE) == 0) checkSelectedApp();
-  if (!trackingOn() && __atomic_load_n(&isAppProcess, __ATOMIC_RELAXED) == 0) {
-    startAgentThreads();
+  // A vfork child would take its parent's agent for its own: its pid would
+  // be recorded and the threads would start in it, to die at its exec.
+  if (!inBorrowedMemory()) {
+    if (__atomic_load_n(&isAppChecked, __ATOMIC_ACQUIRE) == 0) checkSelectedApp();
+    if (!trackingOn() && __atomic_load_n(&isAppProcess, __ATOMIC_RELAXED) == 0) {
+      startAgentThreads();
+    }
   }
   int fd = real(domain, type, protocol);
   int savedErrno = errno;
@@ -79,9 +84,21 @@ VTX_EXPORT int close(int fd) {
   // descriptor only: the parent's connection and session live on.
   bool tracked = trackingOn() && mayBeTrackedSocket(fd) && inAgentProcess();
   if (tracked && serverClosedFirst(fd)) updateServerTimeout(&tcpConnList, fd);
+  // A poll of the state monitor holds the socket open until it ends, up to
+  // its 5 s: the close would send no FIN until then. So the monitor leaves
+  // its poll, and polls the socket no more, before the real close.
+  if (tracked) {
+    markClosing(fd);
+    wakeStateMonitor();
+  }
   int rc = real(fd);
   int savedErrno = errno;
   if (rc == 0 && tracked && trackingOn()) forgetSocket(fd);
+  if (tracked) {
+    clearClosing(fd);
+    // Still open: watched again at once.
+    if (rc != 0) wakeStateMonitor();
+  }
   errno = savedErrno;
   return rc;
 }

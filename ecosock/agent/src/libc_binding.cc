@@ -37,7 +37,6 @@ static bool bindAll(void* handle, LibcTable* table) {
 // the binding thread; those must not wait for the binding to finish.
 static __thread bool bindingOnThisThread;
 static pthread_once_t bindingOnce = PTHREAD_ONCE_INIT;
-static int bindingStarted;
 static int bindingResult = -1;
 
 static int bindRealFunctions() {
@@ -76,23 +75,10 @@ static void bindOnce() {
 }
 
 // Once per process, however many threads make their first call at once; the
-// others wait until the table is complete.
+// others wait until the table is complete. The library binds as it is loaded
+// (agent_load.cc), so in an application the calls find the table complete.
 extern "C" int initializeTCPSessionAgent(void) {
   if (bindingOnThisThread) return -1;
-  __atomic_store_n(&bindingStarted, 1, __ATOMIC_RELEASE);
   pthread_once(&bindingOnce, bindOnce);
   return bindingResult;
-}
-
-// A fork while another thread binds would leave the child a binding that
-// nobody finishes: the child waits for it for ever, or binds again in a copy
-// of memory whose allocator and loader locks that thread may hold. So a fork
-// waits for a binding under way to end (unless it is this thread's own).
-static void finishBindingBeforeFork() {
-  if (__atomic_load_n(&bindingStarted, __ATOMIC_ACQUIRE) == 0 || bindingOnThisThread) return;
-  pthread_once(&bindingOnce, bindOnce);
-}
-
-__attribute__((constructor)) static void waitForBindingAtEveryFork() {
-  pthread_atfork(finishBindingBeforeFork, nullptr, nullptr);
 }

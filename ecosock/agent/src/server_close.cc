@@ -6,7 +6,7 @@
 
 #include "agent_log.h"
 #include "agent_state.h"
-#include "cache_file.h"
+#include "cache_dump_request.h"
 #include "controller_answers.h"
 #include "ecosock/protocol.h"
 #include "notify_queue.h"
@@ -84,12 +84,15 @@ int updateServerTimeout(TCPSession** list, int fd) {
       return -2;
     }
   }
-  dumpCacheDB(kDefaultCachePath);
+  requestCacheDump();
   pthread_mutex_unlock(&schedLock);
   return 0;
 }
 
 int updateServerTimeoutToLocalCache(int connId, int timeout) {
+  // A negative answer is no timeout: taken as one, it would count the server
+  // as closing idle connections and give the session a 1 s guard timeout.
+  if (timeout < 0) timeout = 0;
   pthread_mutex_lock(&schedLock);
   TCPSession* s = sessionOf(&tcpConnList, connId);
   if (s != nullptr) {
@@ -105,7 +108,7 @@ int updateServerTimeoutToLocalCache(int connId, int timeout) {
       free(key);
     }
   }
-  dumpCacheDB(kDefaultCachePath);
+  requestCacheDump();
   pthread_mutex_unlock(&schedLock);
   return 0;
 }

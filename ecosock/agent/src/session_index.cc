@@ -6,8 +6,14 @@ namespace {
 TCPSession* sessionByFd[kSessionIndexSize];
 unsigned char restartPending[kSessionIndexSize];
 long long restartTimeMs[kSessionIndexSize];
+// Closes under way, and closes begun, per descriptor; the last entry counts
+// those of every descriptor beyond the index.
+int closing[kSessionIndexSize + 1];
+unsigned closesBegun[kSessionIndexSize + 1];
 
 bool indexed(int fd) { return fd >= 0 && fd < kSessionIndexSize; }
+
+int closeSlot(int fd) { return indexed(fd) ? fd : kSessionIndexSize; }
 
 }  // namespace
 
@@ -56,3 +62,15 @@ void noteGuardRestart(int fd, long long nowMs) {
 }
 
 long long lastGuardRestart(int fd) { return indexed(fd) ? restartTimeMs[fd] : -1; }
+
+void markClosing(int fd) {
+  int slot = closeSlot(fd);
+  __atomic_fetch_add(&closesBegun[slot], 1, __ATOMIC_SEQ_CST);
+  __atomic_fetch_add(&closing[slot], 1, __ATOMIC_SEQ_CST);
+}
+
+void clearClosing(int fd) { __atomic_fetch_sub(&closing[closeSlot(fd)], 1, __ATOMIC_SEQ_CST); }
+
+bool isClosing(int fd) { return __atomic_load_n(&closing[closeSlot(fd)], __ATOMIC_SEQ_CST) != 0; }
+
+unsigned closeEpoch(int fd) { return __atomic_load_n(&closesBegun[closeSlot(fd)], __ATOMIC_SEQ_CST); }

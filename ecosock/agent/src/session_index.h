@@ -26,6 +26,17 @@ bool needsSocketCheck(int fd);
 // guard timeout since that time. Only a first restart needs a notification.
 bool markTimerRestartPending(int fd);  // true when it was not pending yet
 void clearTimerRestartPending(int fd);
+// fd is being closed by the application: the state monitor must not poll
+// it, since a poll holds the socket open (its FIN waits for the poll to
+// end). Lock-free; a mark of a descriptor beyond the index marks all those.
+void markClosing(int fd);
+void clearClosing(int fd);
+bool isClosing(int fd);
+// Changes at every close of fd (of any descriptor beyond the index): what a
+// poll reports for a descriptor whose epoch changed meanwhile is of a closed
+// socket, or of another one that took its number.
+unsigned closeEpoch(int fd);
+
 // Caller holds schedLock for these two. Milliseconds of the transfer times.
 void noteGuardRestart(int fd, long long nowMs);
 // When fd's traffic last restarted its guard countdown; -1 when unknown.

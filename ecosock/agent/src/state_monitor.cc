@@ -8,7 +8,10 @@
 
 #include "agent_state.h"
 #include "agent_threads.h"
+#include "cache_dump_request.h"
+#include "session_index.h"
 #include "session_tracking.h"
+#include "state_monitor_wake.h"
 #include "tcp_state.h"
 
 namespace {
@@ -47,22 +50,57 @@ int handleStateEvents(const struct pollfd* fds, int count) {
   return removed;
 }
 
+namespace {
+
+// Leaves out the sockets the application is closing; the rest keep their
+// order, with their close epochs in epochs. Returns the entries left.
+int withoutClosing(struct pollfd* fds, unsigned* epochs, int count) {
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (isClosing(fds[i].fd)) continue;
+    epochs[kept] = closeEpoch(fds[i].fd);
+    fds[kept++] = fds[i];
+  }
+  return kept;
+}
+
+// A socket closed while it was polled (the poll that a close wakes) reports
+// POLLNVAL, or the events of a socket that took its number: the close takes
+// care of its session, and the new socket's is not this one's to remove.
+void dropClosedDuringPoll(struct pollfd* fds, const unsigned* epochs, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (fds[i].revents != 0 && closeEpoch(fds[i].fd) != epochs[i]) fds[i].revents = 0;
+  }
+}
+
+}  // namespace
+
 void* tcpStateMonitor(void*) {
   if (!claimThread(&tsmThreadID)) return nullptr;
+  // Without its wake-up the monitor still watches, every 5 s; closes then
+  // wait for its poll, and the cache file is written where it is learnt.
+  bool wakeable = openMonitorWake();
   __atomic_store_n(&initTSM, 1, __ATOMIC_RELEASE);
-  static struct pollfd fds[kStateMonitorPollSize];
+  // The sessions, then the wake-up.
+  static struct pollfd fds[kStateMonitorPollSize + 1];
+  static unsigned epochs[kStateMonitorPollSize];
   for (;;) {
     // The list is walked from its head as it is under schedLock.
-    int count = fetchSocketsForStateMonitor(nullptr, fds);
-    int ready = poll(fds, static_cast<nfds_t>(count), kPollTimeoutMs);
+    int count = withoutClosing(fds, epochs, fetchSocketsForStateMonitor(nullptr, fds));
+    fds[count] = {wakeable ? monitorWakeFd() : -1, POLLIN, 0};
+    int ready = poll(fds, static_cast<nfds_t>(count + 1), kPollTimeoutMs);
     if (ready < 0 && errno != EINTR) {
       // A poll that cannot run must not turn into a busy loop; one that was
       // interrupted (the process stopped and continued) simply goes again.
       struct timespec pause = {0, kPollFailurePauseNs};
       nanosleep(&pause, nullptr);
     }
-    if (ready <= 0) continue;
-    handleStateEvents(fds, count);
+    if (ready > 0) {
+      if ((fds[count].revents & POLLIN) != 0) drainMonitorWake();
+      dropClosedDuringPoll(fds, epochs, count);
+      handleStateEvents(fds, count);
+    }
+    runRequestedDump();
   }
   return nullptr;
 }

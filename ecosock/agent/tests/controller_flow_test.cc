@@ -113,9 +113,11 @@ TEST_F(EcosockControllerFlow, QueryAnswerGuardExpiryBatchCloseAndEndOfStream) {
     pthread_mutex_unlock(&schedLock);
     return t == 30;
   }));
-  EXPECT_NE(std::string::npos,
-            vtx_test::ReadFileOr(cacheFile_)
-                .find("\n10.0.0.5|10.0.0.5_443|30\n"));
+  // Written by the state monitor's thread, a moment after the answer.
+  EXPECT_TRUE(Eventually([&] {
+    return vtx_test::ReadFileOr(cacheFile_).find("\n10.0.0.5|10.0.0.5_443|30\n") !=
+           std::string::npos;
+  }));
 
   // Expiries: the first asks; while it is outstanding only short guards ask.
   int fb = Session("10.0.0.6", 9)->sockfd;
