@@ -105,8 +105,9 @@ bool App::StartWith(const std::string& name, const std::vector<std::string>& ste
 }
 
 bool App::StartProgram(const std::string& program, const std::string& name,
-                       const std::vector<std::string>& args, const std::string& preload) {
-  return process_.Start("/bin/bash", {"-c", AppCommand(program, name, args, preload, {})});
+                       const std::vector<std::string>& args, const std::string& preload,
+                       const std::vector<std::string>& settings) {
+  return process_.Start("/bin/bash", {"-c", AppCommand(program, name, args, preload, settings)});
 }
 
 int64_t App::WaitFor(const std::string& who, const std::string& what, int timeoutMs) {

@@ -35,9 +35,10 @@ class App {
   bool StartWith(const std::string& name, const std::vector<std::string>& steps,
                  const std::string& library, const std::vector<std::string>& settings);
   // Another program in an application's place; preload: the libraries to
-  // preload, separated by spaces ("" for none).
+  // preload, separated by spaces ("" for none); settings as for StartWith.
   bool StartProgram(const std::string& program, const std::string& name,
-                    const std::vector<std::string>& args, const std::string& preload);
+                    const std::vector<std::string>& args, const std::string& preload,
+                    const std::vector<std::string>& settings = {});
   // The time of the first event of who whose text begins with what; 0 when
   // none came within timeoutMs.
   int64_t WaitFor(const std::string& who, const std::string& what, int timeoutMs = kWaitMs);

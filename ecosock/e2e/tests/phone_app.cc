@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -251,21 +252,179 @@ int Flood(int connections) {
   return 0;
 }
 
+// True when the file's first 511 bytes hold text.
+bool FileHolds(const char* path, const char* text) {
+  FILE* file = fopen(path, "re");
+  if (file == nullptr) return false;
+  char content[512] = {};
+  size_t n = fread(content, 1, sizeof content - 1, file);
+  fclose(file);
+  return n > 0 && strstr(content, text) != nullptr;
+}
+
 // One connection whose timeout the controller answers, which the agent keeps
 // in the cache file; ends once the file holds it.
 int LearnOne(const char* cacheFile) {
   if (!StartAgent(true)) return 1;
   int fd = OpenLive("127.0.0.9", kLearnPort);
   Report("open " + std::to_string(fd));
-  bool kept = WaitUntil([&] {
-    FILE* file = fopen(cacheFile, "re");
-    if (file == nullptr) return false;
-    char text[512] = {};
-    size_t n = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
-    return n > 0 && strstr(text, "|127.0.0.9_7009|") != nullptr;
-  });
+  bool kept = WaitUntil([&] { return FileHolds(cacheFile, "|127.0.0.9_7009|"); });
   Report(kept ? "cached" : "not-cached");
+  return 0;
+}
+
+int64_t MonotonicMicros() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The listener's side of a connection made by OpenLive.
+int AcceptPeer(int listener) {
+  return listener < 0 ? -1 : accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+// Microseconds from now until peer sees the end of its connection (its
+// reader gets 0), at most limitMs; -1 when it did not come by then.
+int64_t MicrosUntilEnd(int peer, int64_t since, int limitMs) {
+  struct pollfd p = {peer, POLLIN | POLLRDHUP, 0};
+  int64_t deadline = since + limitMs * 1000LL;
+  for (;;) {
+    int64_t left = deadline - MonotonicMicros();
+    if (left < 0) return -1;
+    int ready = poll(&p, 1, static_cast<int>(left / 1000) + 1);
+    if (ready < 0 && errno != EINTR) return -1;
+    char byte;
+    if (ready > 0 && recv(peer, &byte, 1, MSG_DONTWAIT) == 0) return MonotonicMicros() - since;
+  }
+}
+
+// count tracked connections, each closed gapMs after the one before once
+// the state monitor polls them all; reports the longest time from a close
+// until its peer saw the end, and how many came later than limitMs.
+int CloseFin(int count, int gapMs, int limitMs) {
+  if (count < 1 || count > 64 || !StartAgent(false)) return 1;
+  int listener = ListenOn("127.0.0.10", 7010);
+  std::vector<int> fds, peers;
+  for (int i = 0; i < count; ++i) {
+    fds.push_back(OpenTo("127.0.0.10", 7010));
+    peers.push_back(AcceptPeer(listener));
+    if (fds.back() < 0 || peers.back() < 0) return 1;
+  }
+  // A full poll period of the monitor: by then it polls every one of them.
+  SleepMs(5500);
+  int64_t worst = 0;
+  int late = 0;
+  for (int i = 0; i < count; ++i) {
+    int64_t start = MonotonicMicros();
+    close(fds[i]);
+    int64_t took = MicrosUntilEnd(peers[i], start, limitMs);
+    if (took < 0) ++late;
+    if (took > worst) worst = took;
+    int64_t left = gapMs * 1000LL - (MonotonicMicros() - start);
+    if (left > 0) SleepMs(static_cast<int>(left / 1000));
+  }
+  Report("fin worst-us " + std::to_string(worst) + " late " + std::to_string(late));
+  return 0;
+}
+
+// The first socket call of the process comes from a vfork child: the agent
+// must start in the application itself afterwards, as its own.
+int VforkFirstSocket() {
+  pid_t child = vfork();
+  if (child == 0) {
+    close(socket(AF_INET, SOCK_STREAM, 0));
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || !Reaped(child, kWaitMs, &status)) return 1;
+  close(socket(AF_INET, SOCK_STREAM, 0));
+  bool tracking = WaitUntil([] { return LoadInt("enableECOSOCK") == 1; }, 5000);
+  Report(std::string("agent ") + (tracking ? "tracking" : "not-tracking") + " pid " +
+         std::to_string(LoadInt("pid")));
+  int fd = OpenLive("127.0.0.13", 7013);
+  Report(FindSession(fd) ? "session tracked" : "session untracked");
+  return 0;
+}
+
+// A library whose constructor forks while another thread makes the
+// process's first socket call.
+int ForkInConstructor(const char* library) {
+  // A hang must end the run, not stall it.
+  alarm(15);
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  Report(handle != nullptr ? "loaded" : std::string("not-loaded ") + dlerror());
+  return handle != nullptr ? 0 : 1;
+}
+
+// The longest tracked write of another thread while a server close is
+// learnt and the cache file written (its fsync made slow by the probe).
+int LearnWhileWriting(const char* cacheFile) {
+  if (!StartAgent(false)) return 1;
+  int closingListener = ListenOn("127.0.0.11", 7011);
+  int closing = OpenTo("127.0.0.11", 7011);
+  int closingPeer = AcceptPeer(closingListener);
+  int writerListener = ListenOn("127.0.0.12", 7012);
+  int written = OpenTo("127.0.0.12", 7012);
+  int writtenPeer = AcceptPeer(writerListener);
+  if (closing < 0 || closingPeer < 0 || written < 0 || writtenPeer < 0) return 1;
+  char byte = 'x';
+  if (send(closingPeer, &byte, 1, 0) != 1 || read(closing, &byte, 1) != 1) return 1;
+  // Idle for a whole second: the server's timeout is learnt as 1 s.
+  SleepMs(1100);
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> worst{0};
+  std::thread writer([&] {
+    while (!stop.load()) {
+      int64_t start = MonotonicMicros();
+      if (write(written, "y", 1) != 1) break;
+      int64_t took = MonotonicMicros() - start;
+      if (took > worst.load()) worst = took;
+      recv(writtenPeer, &byte, 1, MSG_DONTWAIT);
+      SleepMs(1);
+    }
+  });
+  SleepMs(100);
+  close(closingPeer);
+  SleepMs(50);
+  close(closing);
+  bool cached = WaitUntil([&] { return FileHolds(cacheFile, "|127.0.0.11_7011|"); });
+  SleepMs(100);
+  stop = true;
+  writer.join();
+  Report(std::string(cached ? "cached" : "not-cached") + " worst-write-us " +
+         std::to_string(worst.load()));
+  return 0;
+}
+
+// One connection whose timeout the controller answers as the test likes,
+// then traffic with gaps and an idle spell longer than a guard timeout of
+// 1 s: were the answer taken as a timeout, the idle session would be
+// proposed for a batch close before the application closes it.
+int AnsweredTraffic() {
+  if (!StartAgent(true)) return 1;
+  int listener = ListenOn("127.0.0.14", 7014);
+  int fd = OpenTo("127.0.0.14", 7014);
+  int peer = AcceptPeer(listener);
+  if (fd < 0 || peer < 0) return 1;
+  Report("open " + std::to_string(fd));
+  // The answer comes meanwhile.
+  SleepMs(1500);
+  char byte = 'x';
+  for (int i = 0; i < 3; ++i) {
+    if (write(fd, &byte, 1) != 1 || read(peer, &byte, 1) != 1) return 1;
+    SleepMs(300);
+    if (send(peer, &byte, 1, 0) != 1 || read(fd, &byte, 1) != 1) return 1;
+    SleepMs(300);
+  }
+  SleepMs(3000);
+  int timeout = -1;
+  FindSession(fd, &timeout);
+  Report("server-timeout " + std::to_string(timeout));
+  close(fd);
+  // The removal goes out from the agent's thread.
+  WaitUntil([] { return SchedulerQueueSize() == 0; });
+  SleepMs(300);
   return 0;
 }
 
@@ -281,7 +440,15 @@ int main(int argc, char** argv) {
   if (scenario == "flood" && argc > 2) return Flood(atoi(argv[2]));
   if (scenario == "track") return StartAgent(false) ? 0 : 1;
   if (scenario == "learn" && argc > 2) return LearnOne(argv[2]);
+  if (scenario == "close-fin" && argc > 4) {
+    return CloseFin(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  }
+  if (scenario == "vfork-first-socket") return VforkFirstSocket();
+  if (scenario == "answered-traffic") return AnsweredTraffic();
+  if (scenario == "fork-in-constructor" && argc > 2) return ForkInConstructor(argv[2]);
+  if (scenario == "learn-while-writing" && argc > 2) return LearnWhileWriting(argv[2]);
   fprintf(stderr, "usage: %s fork-storm N | exec-child | vfork-exit | vfork-exec | flood N | "
-                  "track | learn CACHE_FILE\n", argv[0]);
+                  "track | learn CACHE_FILE | close-fin N GAP_MS LIMIT_MS | vfork-first-socket | "
+                  "fork-in-constructor LIBRARY | learn-while-writing CACHE_FILE | answered-traffic\n", argv[0]);
   return 2;
 }

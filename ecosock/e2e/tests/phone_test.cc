@@ -197,5 +197,94 @@ TEST(EcosockPhone, StartRemovesOnlyTheTemporaryFilesOfDeadProcesses) {
   }
 }
 
+// A close of a tracked socket closes it at once, as without the agent: its
+// peer sees the end within 50 ms, for closes spread over the state
+// monitor's 5 s poll (which holds every socket it polls open until it ends).
+TEST(EcosockPhone, ATrackedSocketsCloseReachesItsPeerAtOnce) {
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"close-fin", "20", "250", "1000"},
+                               kAgent));
+  EXPECT_EQ(0, app.WaitExit(3 * kWaitMs)) << app.Output();
+  ASSERT_NE(std::string::npos, app.Output().find("agent tracking\n")) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find(" late 0\n")) << app.Output();
+  long long worst = ValueAfter(app.Output(), "fin worst-us");
+  ASSERT_GE(worst, 0) << app.Output();
+  // The emulator runs the agent's threads many times slower.
+  EXPECT_LE(worst, Emulated() ? 500000 : 50000) << app.Output();
+  EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
+}
+
+// A library constructor forks (holding the loader's lock) while another
+// thread makes the process's first socket call: neither waits for the other.
+TEST(EcosockPhone, AForkFromALibraryConstructorDuringTheFirstSocketCallReturns) {
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, "ecosock-phone-app",
+                               {"fork-in-constructor", ECOSOCK_FORK_CONSTRUCTOR_SO}, kAgent));
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("constructor forked\n")) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("loaded\n")) << app.Output();
+  EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
+}
+
+// The first socket call of an application comes from a vfork child: the
+// agent starts in the application afterwards, with the application's pid.
+TEST(EcosockPhone, AVforkChildsFirstSocketCallLeavesTheAgentToTheApplication) {
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"vfork-first-socket"}, kAgent));
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  EXPECT_NE(std::string::npos,
+            app.Output().find("agent tracking pid " + std::to_string(app.pid()) + "\n"))
+      << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("session tracked\n")) << app.Output();
+  EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
+}
+
+// Writing the cache file, synced, takes the flash's time: a tracked write of
+// another thread meanwhile does not wait for it, and the file still gets the
+// server's timeout learnt from its close.
+TEST(EcosockPhone, ATrackedWriteDoesNotWaitForTheCacheFilesDisk) {
+  InstallApp(kApp);
+  const std::string cache = CacheFileOf(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"learn-while-writing", cache},
+                               kAgent + ":" + ECOSOCK_SYNC_PROBE_SO, {"VTX_SLOW_FSYNC_MS=600"}));
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  std::string output = app.Output();
+  ASSERT_NE(std::string::npos, output.find("cached worst-write-us ")) << output;
+  EXPECT_NE(std::string::npos, output.find("probe fsync " + cache + "." +
+                                           std::to_string(app.pid()) + ".tmp\n"))
+      << output;
+  EXPECT_LT(ValueAfter(output, "cached worst-write-us"), 300000) << output;
+  EXPECT_TRUE(NoSanitizerReport(output)) << output;
+}
+
+// A timeout the controller answers out of the int range makes its line
+// malformed, and a negative one is no timeout: either way the session gets
+// no guard timeout, and the next message is the removal at the end.
+class EcosockPhoneAnswer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EcosockPhoneAnswer, IsNoTimeoutForTheSession) {
+  WireController controller;
+  ASSERT_TRUE(controller.Listen());
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"answered-traffic"}, kAgent));
+  ASSERT_TRUE(controller.Accept(kWaitMs)) << app.Output();
+  ASSERT_TRUE(app.WaitForText("open ")) << app.Output();
+  std::string fd = std::to_string(ValueAfter(app.Output(), "open"));
+  ASSERT_EQ("100 " + fd + " 127.0.0.14 7014 0", controller.ReadLine(kWaitMs)) << app.Output();
+  ASSERT_TRUE(controller.Send("100 " + fd + " 127.0.0.14 7014 " + GetParam()));
+  EXPECT_EQ("500 " + fd + " " + std::to_string(app.pid()), controller.ReadLine(3 * kWaitMs))
+      << app.Output();
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("server-timeout 0\n")) << app.Output();
+  EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, EcosockPhoneAnswer,
+                         ::testing::Values("2147483648", "-5", "99999999999"));
+
 }  // namespace
 }  // namespace ecosock_e2e

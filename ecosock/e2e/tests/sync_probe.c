@@ -1,9 +1,12 @@
 /* Preloaded after the agent: tells on stderr which files are synced and
  * renamed, in the order the calls are made ("probe fsync PATH", "probe
- * rename FROM TO"), and makes the real calls. */
+ * rename FROM TO"), and makes the real calls; with VTX_SLOW_FSYNC_MS set,
+ * each fsync takes that long first, as on a busy flash. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 int fsync(int fd) {
@@ -14,6 +17,12 @@ int fsync(int fd) {
   ssize_t n = readlink(link, path, sizeof path - 1);
   path[n > 0 ? n : 0] = '\0';
   dprintf(2, "probe fsync %s\n", path);
+  const char* slow = getenv("VTX_SLOW_FSYNC_MS");
+  if (slow != NULL) {
+    long ms = atol(slow);
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, NULL);
+  }
   return real != NULL ? real(fd) : -1;
 }
 
