@@ -300,8 +300,9 @@ int64_t MicrosUntilEnd(int peer, int64_t since, int limitMs) {
 }
 
 // count tracked connections, each closed gapMs after the one before once
-// the state monitor polls them all; reports the longest time from a close
-// until its peer saw the end, and how many came later than limitMs.
+// the state monitor polls them all; reports the longest and the mean time
+// from a close until its peer saw the end, and how many came later than
+// limitMs.
 int CloseFin(int count, int gapMs, int limitMs) {
   if (count < 1 || count > 64 || !StartAgent(false)) return 1;
   int listener = ListenOn("127.0.0.10", 7010);
@@ -314,6 +315,7 @@ int CloseFin(int count, int gapMs, int limitMs) {
   // A full poll period of the monitor: by then it polls every one of them.
   SleepMs(5500);
   int64_t worst = 0;
+  int64_t total = 0;
   int late = 0;
   for (int i = 0; i < count; ++i) {
     int64_t start = MonotonicMicros();
@@ -321,10 +323,12 @@ int CloseFin(int count, int gapMs, int limitMs) {
     int64_t took = MicrosUntilEnd(peers[i], start, limitMs);
     if (took < 0) ++late;
     if (took > worst) worst = took;
+    total += took > 0 ? took : 0;
     int64_t left = gapMs * 1000LL - (MonotonicMicros() - start);
     if (left > 0) SleepMs(static_cast<int>(left / 1000));
   }
-  Report("fin worst-us " + std::to_string(worst) + " late " + std::to_string(late));
+  Report("fin worst-us " + std::to_string(worst) + " mean-us " + std::to_string(total / count) +
+         " late " + std::to_string(late));
   return 0;
 }
 
@@ -428,6 +432,54 @@ int AnsweredTraffic() {
   return 0;
 }
 
+// POSIX timers of this process.
+int TimerCount() {
+  FILE* file = fopen("/proc/self/timers", "re");
+  if (file == nullptr) return -1;
+  int count = 0;
+  char line[256];
+  while (fgets(line, sizeof line, file) != nullptr) count += strncmp(line, "ID:", 3) == 0;
+  fclose(file);
+  return count;
+}
+
+// A guarded session is closed while the scheduler's queue is full of guard
+// expiries (its thread held up by a controller that does not read): the
+// removal is the item dropped, and the session's timer must still go.
+int DroppedRemoval() {
+  if (!StartAgent(true)) return 1;
+  int listener = ListenOn("127.0.0.15", 7015);
+  int fd = OpenTo("127.0.0.15", 7015);
+  int peer = AcceptPeer(listener);
+  if (fd < 0 || peer < 0) return 1;
+  Report("open " + std::to_string(fd));
+  int timeout = 0;
+  if (!WaitUntil([&] { return FindSession(fd, &timeout) && timeout != 0; })) return 1;
+  int before = TimerCount();
+  char byte = 'x';
+  for (int i = 0; i < 2; ++i) {
+    if (write(fd, &byte, 1) != 1 || read(peer, &byte, 1) != 1) return 1;
+    SleepMs(20);
+    if (send(peer, &byte, 1, 0) != 1 || read(fd, &byte, 1) != 1) return 1;
+    SleepMs(20);
+  }
+  if (!WaitUntil([&] { return TimerCount() == before + 1; })) return 1;
+  Report("timer armed");
+  // Expiries of no session: each one a 300 the controller does not read,
+  // until the scheduler's writes block and its queue is full.
+  auto post = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_DEFAULT, "notifyInternalScheduler"));
+  if (post == nullptr) return 1;
+  bool full = WaitUntil([&] {
+    for (int i = 0; i < 1000; ++i) post(100000, EVT_TIMER_EXPIRED);
+    return SchedulerQueueSize() >= 4096;
+  }, 3 * kWaitMs);
+  Report(full ? "queue full" : "queue not-full");
+  close(fd);
+  bool stopped = WaitUntil([&] { return TimerCount() == before; }, 3000);
+  Report(stopped ? "timer stopped" : "timer left");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -445,10 +497,11 @@ int main(int argc, char** argv) {
   }
   if (scenario == "vfork-first-socket") return VforkFirstSocket();
   if (scenario == "answered-traffic") return AnsweredTraffic();
+  if (scenario == "dropped-removal") return DroppedRemoval();
   if (scenario == "fork-in-constructor" && argc > 2) return ForkInConstructor(argv[2]);
   if (scenario == "learn-while-writing" && argc > 2) return LearnWhileWriting(argv[2]);
   fprintf(stderr, "usage: %s fork-storm N | exec-child | vfork-exit | vfork-exec | flood N | "
                   "track | learn CACHE_FILE | close-fin N GAP_MS LIMIT_MS | vfork-first-socket | "
-                  "fork-in-constructor LIBRARY | learn-while-writing CACHE_FILE | answered-traffic\n", argv[0]);
+                  "fork-in-constructor LIBRARY | learn-while-writing CACHE_FILE | answered-traffic | dropped-removal\n", argv[0]);
   return 2;
 }

@@ -227,6 +227,22 @@ TEST(EcosockPhone, AForkFromALibraryConstructorDuringTheFirstSocketCallReturns) 
   EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
 }
 
+// A fork while the agent starts its threads (here right after the last one
+// is created, tracking already on) gives a child that does not track: it has
+// none of the threads, and the lock the starting thread holds stays held.
+TEST(EcosockPhone, AForkDuringTheAgentsThreadStartGivesAChildThatDoesNotTrack) {
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"track"},
+                               kAgent + ":" + ECOSOCK_THREAD_START_FORK_SO,
+                               {"VTX_FORK_AT_THREAD=4"}));
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("agent tracking\n")) << app.Output();
+  EXPECT_NE(std::string::npos, app.Output().find("thread-start child tracking 0\n"))
+      << app.Output();
+  EXPECT_TRUE(NoSanitizerReport(app.Output())) << app.Output();
+}
+
 // The first socket call of an application comes from a vfork child: the
 // agent starts in the application afterwards, with the application's pid.
 TEST(EcosockPhone, AVforkChildsFirstSocketCallLeavesTheAgentToTheApplication) {
@@ -257,6 +273,34 @@ TEST(EcosockPhone, ATrackedWriteDoesNotWaitForTheCacheFilesDisk) {
                                            std::to_string(app.pid()) + ".tmp\n"))
       << output;
   EXPECT_LT(ValueAfter(output, "cached worst-write-us"), 300000) << output;
+  EXPECT_TRUE(NoSanitizerReport(output)) << output;
+}
+
+// A guarded session closed while the scheduler's queue is full of guard
+// expiries (a controller that does not read holds its thread up): the
+// removal is the notification dropped, and the session's timer goes all the
+// same.
+TEST(EcosockPhone, AClosedSessionsTimerGoesWhenItsRemovalIsDropped) {
+  WireController controller;
+  ASSERT_TRUE(controller.Listen());
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp, {"dropped-removal"}, kAgent));
+  ASSERT_TRUE(controller.Accept(kWaitMs)) << app.Output();
+  ASSERT_TRUE(app.WaitForText("open ")) << app.Output();
+  std::string fd = std::to_string(ValueAfter(app.Output(), "open"));
+  ASSERT_EQ("100 " + fd + " 127.0.0.15 7015 0", controller.ReadLine(kWaitMs)) << app.Output();
+  ASSERT_TRUE(controller.Send("100 " + fd + " 127.0.0.15 7015 30"));
+  // Not read from here on, until the application has closed the session.
+  bool told = app.WaitForText("timer stopped\n", 3 * kWaitMs) ||
+              app.WaitForText("timer left\n", 100);
+  controller.WaitEnd(3 * kWaitMs);
+  ASSERT_TRUE(told) << app.Output();
+  EXPECT_EQ(0, app.WaitExit()) << app.Output();
+  std::string output = app.Output();
+  for (const char* seen : {"timer armed\n", "queue full\n", "timer stopped\n"}) {
+    EXPECT_NE(std::string::npos, output.find(seen)) << output;
+  }
   EXPECT_TRUE(NoSanitizerReport(output)) << output;
 }
 
