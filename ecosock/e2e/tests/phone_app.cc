@@ -432,6 +432,46 @@ int AnsweredTraffic() {
   return 0;
 }
 
+// The longest tracked write of another thread while the controller answers
+// count queries at once, each answer to be kept in the cache file (whose
+// first entry, a known server's, makes every dump write).
+int AnswersWhileWriting(int count) {
+  if (count < 1 || !StartAgent(true)) return 1;
+  int known = OpenLive("127.0.0.16", 7016);
+  int timeout = 0;
+  if (!WaitUntil([&] { return FindSession(known, &timeout) && timeout != 0; })) return 1;
+  int listener = ListenOn("127.0.0.17", 7017);
+  int written = OpenTo("127.0.0.17", 7017);
+  int writtenPeer = AcceptPeer(listener);
+  if (written < 0 || writtenPeer < 0) return 1;
+  int answered = LoadInt("noOfResponse");
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> worst{0};
+  std::thread writer([&] {
+    char byte;
+    while (!stop.load()) {
+      int64_t start = MonotonicMicros();
+      if (write(written, "y", 1) != 1) break;
+      int64_t took = MonotonicMicros() - start;
+      if (took > worst.load()) worst = took;
+      recv(writtenPeer, &byte, 1, MSG_DONTWAIT);
+      SleepMs(1);
+    }
+  });
+  // Open until answered: the query of a session gone is not sent.
+  std::vector<int> unknown;
+  for (int i = 0; i < count; ++i) unknown.push_back(OpenTo("127.0.0.18", 20000 + i, true));
+  bool all = WaitUntil([&] { return LoadInt("noOfResponse") >= answered + count; }, 3 * kWaitMs);
+  for (int fd : unknown) close(fd);
+  // The last dump ends meanwhile.
+  SleepMs(1500);
+  stop = true;
+  writer.join();
+  Report(std::string(all ? "answered" : "not-answered") + " worst-write-us " +
+         std::to_string(worst.load()));
+  return 0;
+}
+
 // POSIX timers of this process.
 int TimerCount() {
   FILE* file = fopen("/proc/self/timers", "re");
@@ -498,10 +538,12 @@ int main(int argc, char** argv) {
   if (scenario == "vfork-first-socket") return VforkFirstSocket();
   if (scenario == "answered-traffic") return AnsweredTraffic();
   if (scenario == "dropped-removal") return DroppedRemoval();
+  if (scenario == "answers-while-writing" && argc > 2) return AnswersWhileWriting(atoi(argv[2]));
   if (scenario == "fork-in-constructor" && argc > 2) return ForkInConstructor(argv[2]);
   if (scenario == "learn-while-writing" && argc > 2) return LearnWhileWriting(argv[2]);
   fprintf(stderr, "usage: %s fork-storm N | exec-child | vfork-exit | vfork-exec | flood N | "
                   "track | learn CACHE_FILE | close-fin N GAP_MS LIMIT_MS | vfork-first-socket | "
-                  "fork-in-constructor LIBRARY | learn-while-writing CACHE_FILE | answered-traffic | dropped-removal\n", argv[0]);
+                  "fork-in-constructor LIBRARY | learn-while-writing CACHE_FILE | answered-traffic | dropped-removal | "
+                  "answers-while-writing N\n", argv[0]);
   return 2;
 }

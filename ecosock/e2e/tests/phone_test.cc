@@ -276,6 +276,34 @@ TEST(EcosockPhone, ATrackedWriteDoesNotWaitForTheCacheFilesDisk) {
   EXPECT_TRUE(NoSanitizerReport(output)) << output;
 }
 
+// Answers that come together, each kept in the cache file, make a few dumps
+// rather than one synced write each, and a tracked write meanwhile does not
+// wait for them.
+TEST(EcosockPhone, AnswersThatComeTogetherShareTheirCacheDumps) {
+  constexpr int kAnswers = 40;
+  vtx_test::DaemonProcess daemon;
+  ASSERT_TRUE(StartController(&daemon)) << daemon.Output();
+  ASSERT_TRUE(TeachController("127.0.0.16", 7016, 40));
+  InstallApp(kApp);
+  App app;
+  ASSERT_TRUE(app.StartProgram(ECOSOCK_PHONE_APP_BIN, kApp,
+                               {"answers-while-writing", std::to_string(kAnswers)},
+                               kAgent + ":" + ECOSOCK_SYNC_PROBE_SO, {"VTX_SLOW_FSYNC_MS=100"}));
+  EXPECT_EQ(0, app.WaitExit(3 * kWaitMs)) << app.Output();
+  std::string output = app.Output();
+  ASSERT_NE(std::string::npos, output.find("answered worst-write-us ")) << output;
+  int syncs = 0;
+  for (size_t at = output.find("probe fsync "); at != std::string::npos;
+       at = output.find("probe fsync ", at + 1)) {
+    ++syncs;
+  }
+  EXPECT_GE(syncs, 1) << output;
+  EXPECT_LE(syncs, kAnswers / 4) << output;
+  EXPECT_LT(ValueAfter(output, "answered worst-write-us"), 300000) << output;
+  EXPECT_TRUE(NoSanitizerReport(output)) << output;
+  daemon.Kill();
+}
+
 // A guarded session closed while the scheduler's queue is full of guard
 // expiries (a controller that does not read holds its thread up): the
 // removal is the notification dropped, and the session's timer goes all the
