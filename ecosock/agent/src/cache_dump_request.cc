@@ -56,6 +56,8 @@ void requestCacheDump() {
   dumpCacheDB(kDefaultCachePath);
 }
 
+bool cacheDumpRequested() { return __atomic_load_n(&dumpRequested, __ATOMIC_SEQ_CST) != 0; }
+
 void runRequestedDump() { dumpAsRequested(lockNow); }
 
 void finishCacheDumps() {

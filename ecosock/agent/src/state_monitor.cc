@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kPollTimeoutMs = 5000;
+// Dumps asked for within this long of the first make one.
+constexpr long long kDumpGatherMs = 100;
 constexpr long kPollFailurePauseNs = 500 * 1000 * 1000;
 
 // POLLNVAL: the application closed the descriptor while the session stayed
@@ -84,11 +86,18 @@ void* tcpStateMonitor(void*) {
   // The sessions, then the wake-up.
   static struct pollfd fds[kStateMonitorPollSize + 1];
   static unsigned epochs[kStateMonitorPollSize];
+  long long dumpDueMs = -1;
   for (;;) {
     // The list is walked from its head as it is under schedLock.
     int count = withoutClosing(fds, epochs, fetchSocketsForStateMonitor(nullptr, fds));
     fds[count] = {wakeable ? monitorWakeFd() : -1, POLLIN, 0};
-    int ready = poll(fds, static_cast<nfds_t>(count + 1), kPollTimeoutMs);
+    if (dumpDueMs < 0 && cacheDumpRequested()) dumpDueMs = guardClockMs() + kDumpGatherMs;
+    int timeoutMs = kPollTimeoutMs;
+    if (dumpDueMs >= 0) {
+      long long left = dumpDueMs - guardClockMs();
+      timeoutMs = left < 0 ? 0 : static_cast<int>(left < timeoutMs ? left : timeoutMs);
+    }
+    int ready = poll(fds, static_cast<nfds_t>(count + 1), timeoutMs);
     if (ready < 0 && errno != EINTR) {
       // A poll that cannot run must not turn into a busy loop; one that was
       // interrupted (the process stopped and continued) simply goes again.
@@ -100,7 +109,10 @@ void* tcpStateMonitor(void*) {
       dropClosedDuringPoll(fds, epochs, count);
       handleStateEvents(fds, count);
     }
-    runRequestedDump();
+    if (dumpDueMs >= 0 && guardClockMs() >= dumpDueMs) {
+      runRequestedDump();
+      dumpDueMs = -1;
+    }
   }
   return nullptr;
 }

@@ -458,9 +458,14 @@ int AnswersWhileWriting(int count) {
       SleepMs(1);
     }
   });
-  // Open until answered: the query of a session gone is not sent.
+  // Connections to a server nobody knows, open until answered (the query of
+  // a session gone is not sent).
+  int unknownListener = ListenOn("127.0.0.18", 7018);
   std::vector<int> unknown;
-  for (int i = 0; i < count; ++i) unknown.push_back(OpenTo("127.0.0.18", 20000 + i, true));
+  for (int i = 0; i < count; ++i) {
+    unknown.push_back(OpenTo("127.0.0.18", 7018));
+    unknown.push_back(AcceptPeer(unknownListener));
+  }
   bool all = WaitUntil([&] { return LoadInt("noOfResponse") >= answered + count; }, 3 * kWaitMs);
   for (int fd : unknown) close(fd);
   // The last dump ends meanwhile.
