@@ -97,13 +97,6 @@ bool App::Start(const std::string& name, const std::vector<std::string>& steps, 
   return StartProgram(ECOSOCK_APP_BIN, name, steps, preload ? ECOSOCK_SO : "");
 }
 
-bool App::StartWith(const std::string& name, const std::vector<std::string>& steps,
-                    const std::string& library, const std::vector<std::string>& settings) {
-  std::string preload = std::string(ECOSOCK_SO) + ":" + library;
-  return process_.Start("/bin/bash",
-                        {"-c", AppCommand(ECOSOCK_APP_BIN, name, steps, preload, settings)});
-}
-
 bool App::StartProgram(const std::string& program, const std::string& name,
                        const std::vector<std::string>& args, const std::string& preload,
                        const std::vector<std::string>& settings) {

@@ -30,12 +30,9 @@ std::vector<Event> EventsOf(const std::string& output);
 class App {
  public:
   bool Start(const std::string& name, const std::vector<std::string>& steps, bool preload = true);
-  // As Start, with library preloaded after the agent and the environment
-  // settings ("NAME=VALUE") given.
-  bool StartWith(const std::string& name, const std::vector<std::string>& steps,
-                 const std::string& library, const std::vector<std::string>& settings);
   // Another program in an application's place; preload: the libraries to
-  // preload, separated by spaces ("" for none); settings as for StartWith.
+  // preload, separated by colons ("" for none), and the environment
+  // settings ("NAME=VALUE") given.
   bool StartProgram(const std::string& program, const std::string& name,
                     const std::vector<std::string>& args, const std::string& preload,
                     const std::vector<std::string>& settings = {});

@@ -16,17 +16,11 @@
 
 #include "e2e_processes.h"
 #include "files.h"
+#include "phone_fixture.h"
 
 namespace ecosock_e2e {
 namespace {
 
-using Steps = std::vector<std::string>;
-
-const char kApp[] = "com.android.email";
-const char kServerIp[] = "127.0.0.3";
-const char kServerPort[] = "8081";
-// The server never closes on its own in these tests.
-const char kServer[] = "127.0.0.3:8081:120";
 constexpr int kCycles = 10;
 // Guard timeouts here are 1 s: the server answers at once.
 constexpr int64_t kGuardMicros = 1000000;
@@ -122,45 +116,21 @@ int64_t EventTime(const App& app, const std::string& id, const std::string& what
   return 0;
 }
 
-class EcosockUnderPhoneConditions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(StartController(&controller_)) << controller_.Output();
-    ASSERT_TRUE(servers_.Start({kServer}));
-    // Learnt earlier by some agent: the answer to every query tells the
-    // server's idle timeout, so sessions get guard timeouts.
-    ASSERT_TRUE(TeachController(kServerIp, atoi(kServerPort), 30));
-    InstallApp(kApp);
-  }
-  void TearDown() override {
-    ExpectNoReports(controller_.Output());
-    ExpectNoReports(app_.Output());
-    controller_.Kill();
-  }
-  static void ExpectNoReports(const std::string& output) {
-    for (const char* report : {"AddressSanitizer", "ThreadSanitizer", "runtime error:"}) {
-      EXPECT_EQ(std::string::npos, output.find(report)) << output;
-    }
-  }
-  // Opens connection id; after the controller's answer has come, one request
-  // gives it a guard timeout.
-  static Steps OpenGuarded(const std::string& id) {
-    return {"open", id, kServerIp, kServerPort, "sleep", "1000", "get", id};
-  }
-
-  vtx_test::DaemonProcess controller_;
-  Servers servers_;
-  App app_;
-};
+// Opens connection id; after the controller's answer has come, one request
+// gives it a guard timeout.
+Steps OpenGuarded(const std::string& id) {
+  return {"open", id, kServerIp, kServerPort, "sleep", "1000", "get", id};
+}
 
 // Each stop and continue of the process, and each attach of a debugger,
 // interrupts the waits of the agent's threads. The application lives on
 // with all its threads, and an idle session is still batch-closed on time.
-TEST_F(EcosockUnderPhoneConditions, StopsAndDebuggerAttachesLeaveTheAgentWorking) {
+TEST_F(EcosockPhone, StopsAndDebuggerAttachesLeaveTheAgentWorking) {
   Steps steps = {"socket", "sleep", Emulated() ? "15000" : "6000"};
   for (const std::string& step : OpenGuarded("0")) steps.push_back(step);
   steps.insert(steps.end(), {"wait-close", "0", "10", "close", "0"});
-  ASSERT_TRUE(app_.Start(kApp, steps));
+  ASSERT_NO_FATAL_FAILURE(StartTaughtController());
+  ASSERT_TRUE(StartPhoneApp(&app_, kApp, steps));
   pid_t pid = app_.pid();
   // The main thread and the agent's four, waiting.
   for (int waited = 0; waited < kWaitMs && ThreadCount(pid) < 5; waited += 10) SleepMs(10);
@@ -192,15 +162,16 @@ TEST_F(EcosockUnderPhoneConditions, StopsAndDebuggerAttachesLeaveTheAgentWorking
 
 // The wall clock is stepped forward by 20 s while a connection carries a
 // request every 0.2 s: nothing of it is idle, and it is not shut down.
-TEST_F(EcosockUnderPhoneConditions, AWallClockStepDoesNotCloseAnActiveConnection) {
+TEST_F(EcosockPhone, AWallClockStepDoesNotCloseAnActiveConnection) {
   constexpr int kRequests = 25;
   Steps steps = {"socket", "sleep", "300"};
   for (const std::string& step : OpenGuarded("0")) steps.push_back(step);
   for (int i = 0; i < kRequests; ++i) steps.insert(steps.end(), {"sleep", "200", "get", "0"});
   steps.insert(steps.end(), {"close", "0"});
   // The step comes about 2 s into the requests.
-  ASSERT_TRUE(app_.StartWith(kApp, steps, ECOSOCK_CLOCK_STEP_SHIM_SO,
-                             {"VTX_CLOCK_STEP=3300:20"}));
+  ASSERT_NO_FATAL_FAILURE(StartTaughtController());
+  ASSERT_TRUE(StartPhoneApp(&app_, kApp, steps, ECOSOCK_CLOCK_STEP_SHIM_SO,
+                            {"VTX_CLOCK_STEP=3300:20"}));
   EXPECT_EQ(0, app_.WaitExit(3 * kWaitMs)) << app_.Output();
   std::vector<Event> events = EventsOf(app_.Output());
   int responses = 0;
@@ -219,7 +190,8 @@ TEST_F(EcosockUnderPhoneConditions, AWallClockStepDoesNotCloseAnActiveConnection
 // same descriptor; the old session's end reaches the agent's timer thread
 // around, or (while a debugger holds the agent's threads) after, the new
 // session's first countdown. Every new session, left idle, is batch-closed.
-TEST_F(EcosockUnderPhoneConditions, SessionsOnAReusedDescriptorAreAllBatchClosed) {
+TEST_F(EcosockPhone, SessionsOnAReusedDescriptorAreAllBatchClosed) {
+  ASSERT_NO_FATAL_FAILURE(StartTaughtController());
   constexpr int kPairs = 8;
   struct Case {
     const char* what;
@@ -242,7 +214,7 @@ TEST_F(EcosockUnderPhoneConditions, SessionsOnAReusedDescriptorAreAllBatchClosed
       steps.insert(steps.end(), {"wait-close", std::to_string(i), "4"});
     }
     App app;  // each run with output of its own
-    ASSERT_TRUE(app.Start(kApp, steps));
+    ASSERT_TRUE(StartPhoneApp(&app, kApp, steps));
     if (c.held) {
       // Held from the first guarded request until the last new session's
       // first countdown has started.
