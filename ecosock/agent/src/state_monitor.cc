@@ -75,6 +75,15 @@ void dropClosedDuringPoll(struct pollfd* fds, const unsigned* epochs, int count)
   }
 }
 
+// The poll's limit: 5 s, or less while a requested dump waits for the
+// requests that come with it.
+int pollTimeoutMs(long long* dumpDueMs) {
+  if (*dumpDueMs < 0 && cacheDumpRequested()) *dumpDueMs = guardClockMs() + kDumpGatherMs;
+  if (*dumpDueMs < 0) return kPollTimeoutMs;
+  long long left = *dumpDueMs - guardClockMs();
+  return left < 0 ? 0 : static_cast<int>(left < kPollTimeoutMs ? left : kPollTimeoutMs);
+}
+
 }  // namespace
 
 void* tcpStateMonitor(void*) {
@@ -91,13 +100,7 @@ void* tcpStateMonitor(void*) {
     // The list is walked from its head as it is under schedLock.
     int count = withoutClosing(fds, epochs, fetchSocketsForStateMonitor(nullptr, fds));
     fds[count] = {wakeable ? monitorWakeFd() : -1, POLLIN, 0};
-    if (dumpDueMs < 0 && cacheDumpRequested()) dumpDueMs = guardClockMs() + kDumpGatherMs;
-    int timeoutMs = kPollTimeoutMs;
-    if (dumpDueMs >= 0) {
-      long long left = dumpDueMs - guardClockMs();
-      timeoutMs = left < 0 ? 0 : static_cast<int>(left < timeoutMs ? left : timeoutMs);
-    }
-    int ready = poll(fds, static_cast<nfds_t>(count + 1), timeoutMs);
+    int ready = poll(fds, static_cast<nfds_t>(count + 1), pollTimeoutMs(&dumpDueMs));
     if (ready < 0 && errno != EINTR) {
       // A poll that cannot run must not turn into a busy loop; one that was
       // interrupted (the process stopped and continued) simply goes again.
@@ -105,7 +108,7 @@ void* tcpStateMonitor(void*) {
       nanosleep(&pause, nullptr);
     }
     if (ready > 0) {
-      if ((fds[count].revents & POLLIN) != 0) drainMonitorWake();
+      if (fds[count].revents != 0) drainMonitorWake();
       dropClosedDuringPoll(fds, epochs, count);
       handleStateEvents(fds, count);
     }

@@ -8,9 +8,10 @@ bool openMonitorWake();
 // The descriptor to poll for POLLIN; -1 while the monitor has none.
 int monitorWakeFd();
 // Wakes the monitor when it has a wake-up; false when it has none (it is not
-// running). errno is kept.
+// running, or its descriptor was closed by someone else). errno is kept.
 bool wakeStateMonitor();
-// Takes the wake-ups signalled so far.
+// Takes the wake-ups signalled so far; gives the wake-up up when its
+// descriptor is no longer the one made for it.
 void drainMonitorWake();
 
 #endif
