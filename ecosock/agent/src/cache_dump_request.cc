@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "agent_process.h"
 #include "agent_state.h"
 #include "cache_file.h"
 #include "state_monitor_wake.h"
@@ -61,6 +62,9 @@ bool cacheDumpRequested() { return __atomic_load_n(&dumpRequested, __ATOMIC_SEQ_
 void runRequestedDump() { dumpAsRequested(lockNow); }
 
 void finishCacheDumps() {
+  // Only the agent's own process: a forked child has no monitor, and the
+  // locks may be held for ever by a thread it did not inherit.
+  if (!inAgentProcess()) return;
   // A dump under way ends first; then one still requested is made here.
   if (lockSoon(&cacheFileLock)) pthread_mutex_unlock(&cacheFileLock);
   dumpAsRequested(lockSoon);
