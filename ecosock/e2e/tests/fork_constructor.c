@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <stdio.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,7 +44,9 @@ __attribute__((constructor)) static void forkWhileTheFirstSocketCallRuns(void) {
   }
   pauseMs(20);
   pid_t child = fork();
-  if (child == 0) _exit(0);
+  /* Straight to the kernel: a sanitizer's exit checks would count the
+   * thread the child does not have. */
+  if (child == 0) syscall(SYS_exit_group, 0);
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     dprintf(2, "constructor forked\n");
