@@ -1,6 +1,7 @@
-// The selected applications, in the order they are tried.
-#ifndef ECOSOCK_AGENT_SELECTED_APPS_H
-#define ECOSOCK_AGENT_SELECTED_APPS_H
+// The selected applications, in the order the agent tries them; the
+// controller admits the agents of these packages.
+#ifndef ECOSOCK_COMMON_SELECTED_APPS_H
+#define ECOSOCK_COMMON_SELECTED_APPS_H
 
 #include <stddef.h>
 
