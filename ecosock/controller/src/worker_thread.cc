@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accept_backlog.h"
+#include "admission/peer_admission.h"
 #include "agent_delivery.h"
 #include "controller_log.h"
 #include "daemon_signals.h"
@@ -104,8 +105,7 @@ static void serveEveryAgent() {
   int listenFd = listeningSocket;
   if (listenFd < 0) return;
   for (int fd; (fd = acceptNext(listenFd, "serveEveryAgent")) >= 0;) {
-    markAgentOpen(fd);
-    adoptAndServe(fd);
+    if (admitPeer(fd)) adoptAndServe(fd);
   }
 }
 
@@ -235,9 +235,6 @@ static void handOver(int fd) {
   sigaddset(&set, SIG_HANDOVER);
   sigaddset(&set, SIG_DATA);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  // Recorded under globalLock before the worker hears of it, which also
-  // orders the accept before the worker's first use of the socket.
-  markAgentOpen(fd);
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
   if (worker <= 0) {
@@ -261,7 +258,12 @@ int processECOSOCKConnection(const siginfo_t* /*info*/, int signal, int listenFd
   }
   // One signal may stand for several connections (it is raised again only
   // for later ones), so the backlog is taken until it is empty.
-  for (int fd; (fd = acceptNext(listenFd, __func__)) >= 0;) handOver(fd);
+  // An admitted socket is recorded as open under globalLock before the
+  // worker hears of it, which also orders the accept before the worker's
+  // first use of the socket.
+  for (int fd; (fd = acceptNext(listenFd, __func__)) >= 0;) {
+    if (admitPeer(fd)) handOver(fd);
+  }
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 
