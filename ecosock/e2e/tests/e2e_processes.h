@@ -34,6 +34,9 @@ class App {
   // settings ("NAME=VALUE") given.
   bool StartWith(const std::string& name, const std::vector<std::string>& steps,
                  const std::string& library, const std::vector<std::string>& settings);
+  // As Start, running as uid (gid the same, no groups), as the platform
+  // runs an application.
+  bool StartAs(uid_t uid, const std::string& name, const std::vector<std::string>& steps);
   // Another program in an application's place; preload: the libraries to
   // preload, separated by spaces ("" for none).
   bool StartProgram(const std::string& program, const std::string& name,
@@ -79,6 +82,9 @@ bool TeachController(const std::string& host, int port, int timeout);
 
 // The application's own directory, which Android creates at installation.
 void InstallApp(const std::string& name);
+// The same for an application that runs as uid, which owns its directory;
+// when listed, the platform's package list gets its line.
+void InstallAppAs(const std::string& name, uid_t uid, bool listed = true);
 std::string CacheFileOf(const std::string& name);
 
 // CPU seconds (user and system) the process used so far; -1 when unknown.
