@@ -23,6 +23,7 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
 - every generated file in the tree is what its generator writes today.
 """
 
+import argparse
 import contextlib
 import io
 import os
@@ -210,6 +211,9 @@ def generated_files_current():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description="Checks the camera model against its sources and the "
+                            "generated files against the model; exit status 1 on the first "
+                            "failed check.").parse_args()
     daylight_matches_tables()
     chart_keeps_its_lab()
     presets_hold()

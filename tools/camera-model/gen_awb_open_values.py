@@ -59,6 +59,7 @@ under CIE daylight 6000-7500 K (the lights bright enough for the sky ratio,
 from BV 4.8, and blue of both presets), averaged over 100 K steps.
 """
 
+import argparse
 import sys
 
 import awb_design as design
@@ -412,7 +413,10 @@ def main_b():
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--build", "b"]:
+    parser = argparse.ArgumentParser(description="Writes one white-balance build's open tuning "
+                                     "values to standard output.")
+    parser.add_argument("--build", choices=("a", "b"), default="a")
+    if parser.parse_args().build == "b":
         main_b()
     else:
         main_a()
