@@ -1,5 +1,6 @@
 # Sources shared by both builds of the library (and its fuzz target).
 set(AWB_CORE_SOURCES
+  awb_adjust_ratio.cc
   awb_auto_run.cc
   awb_class_totals.cc
   awb_config.cc
@@ -19,4 +20,5 @@ set(AWB_CORE_SOURCES
   awb_speed_light.cc
   awb_stats.cc
   awb_status.cc
+  awb_validity.cc
   awb_zone.cc)
