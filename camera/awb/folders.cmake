@@ -2,4 +2,5 @@
 # header is named by its file name alone.
 set(AWB_FOLDERS
   .
+  tuning
 )
