@@ -3,22 +3,22 @@ set(AWB_CORE_SOURCES
   awb_adjust_ratio.cc
   awb_auto_run.cc
   awb_class_totals.cc
-  awb_config.cc
+  base/awb_config.cc
   awb_custom.cc
-  awb_degree.cc
+  base/awb_degree.cc
   awb_division.cc
   awb_division_setup.cc
-  awb_exposure.cc
+  base/awb_exposure.cc
   awb_exposure_update.cc
-  awb_fixed_point.cc
+  base/awb_fixed_point.cc
   awb_gain_adjust.cc
   awb_lifecycle.cc
   awb_lpf.cc
   awb_manual.cc
   awb_modes.cc
   awb_preset_gain.cc
-  awb_speed_light.cc
+  base/awb_speed_light.cc
   awb_stats.cc
-  awb_status.cc
+  base/awb_status.cc
   awb_validity.cc
   awb_zone.cc)

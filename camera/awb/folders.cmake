@@ -2,5 +2,6 @@
 # header is named by its file name alone.
 set(AWB_FOLDERS
   .
+  base
   tuning
 )
