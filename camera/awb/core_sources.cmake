@@ -13,7 +13,7 @@ set(AWB_CORE_SOURCES
   base/awb_fixed_point.cc
   awb_gain_adjust.cc
   awb_lifecycle.cc
-  awb_lpf.cc
+  smoothing/awb_lpf.cc
   awb_manual.cc
   awb_modes.cc
   awb_preset_gain.cc

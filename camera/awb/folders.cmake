@@ -3,5 +3,6 @@
 set(AWB_FOLDERS
   .
   base
+  smoothing
   tuning
 )
