@@ -1,6 +1,6 @@
 # Sources shared by both builds of the library (and its fuzz target).
 set(AWB_CORE_SOURCES
-  awb_adjust_ratio.cc
+  gains/awb_adjust_ratio.cc
   awb_auto_run.cc
   awb_class_totals.cc
   base/awb_config.cc
@@ -16,7 +16,7 @@ set(AWB_CORE_SOURCES
   smoothing/awb_lpf.cc
   awb_manual.cc
   awb_modes.cc
-  awb_preset_gain.cc
+  gains/awb_preset_gain.cc
   base/awb_speed_light.cc
   awb_stats.cc
   base/awb_status.cc

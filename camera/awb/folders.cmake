@@ -3,6 +3,7 @@
 set(AWB_FOLDERS
   .
   base
+  gains
   smoothing
   tuning
 )

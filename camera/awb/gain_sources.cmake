@@ -1,8 +1,8 @@
 # Sources of the group-gain, correction, colour-temperature and flash steps.
 set(AWB_GAIN_SOURCES
-  awb_color_temp.cc
-  awb_correction_tables.cc
-  awb_ct_correction.cc
+  gains/awb_color_temp.cc
+  gains/awb_correction_tables.cc
+  gains/awb_ct_correction.cc
   awb_flash_color.cc
   awb_flash_gain.cc
   awb_flash_helpers.cc
@@ -12,9 +12,9 @@ set(AWB_GAIN_SOURCES
   awb_flash_stability.cc
   awb_flash_tables.cc
   awb_flash_weight.cc
-  awb_gain_limit.cc
-  awb_gain_limit_geometry.cc
-  awb_gain_limit_shape.cc
+  gains/awb_gain_limit.cc
+  gains/awb_gain_limit_geometry.cc
+  gains/awb_gain_limit_shape.cc
   awb_green_limit.cc
   awb_group_gain.cc
   awb_group_init.cc
@@ -22,6 +22,6 @@ set(AWB_GAIN_SOURCES
   awb_group_limit.cc
   awb_group_mix.cc
   awb_group_variance.cc
-  awb_low_bv.cc
-  awb_low_temp.cc
-  awb_prefer_color.cc)
+  gains/awb_low_bv.cc
+  gains/awb_low_temp.cc
+  gains/awb_prefer_color.cc)
