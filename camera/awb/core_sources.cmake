@@ -2,14 +2,14 @@
 set(AWB_CORE_SOURCES
   gains/awb_adjust_ratio.cc
   awb_auto_run.cc
-  awb_class_totals.cc
+  statistics/awb_class_totals.cc
   base/awb_config.cc
   awb_custom.cc
   base/awb_degree.cc
-  awb_division.cc
-  awb_division_setup.cc
+  statistics/awb_division.cc
+  statistics/awb_division_setup.cc
   base/awb_exposure.cc
-  awb_exposure_update.cc
+  statistics/awb_exposure_update.cc
   base/awb_fixed_point.cc
   awb_gain_adjust.cc
   awb_lifecycle.cc
@@ -18,7 +18,7 @@ set(AWB_CORE_SOURCES
   awb_modes.cc
   gains/awb_preset_gain.cc
   base/awb_speed_light.cc
-  awb_stats.cc
+  statistics/awb_stats.cc
   base/awb_status.cc
   awb_validity.cc
-  awb_zone.cc)
+  statistics/awb_zone.cc)

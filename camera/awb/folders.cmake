@@ -5,5 +5,6 @@ set(AWB_FOLDERS
   base
   gains
   smoothing
+  statistics
   tuning
 )
