@@ -4,6 +4,7 @@ set(AWB_FOLDERS
   .
   base
   gains
+  groups
   smoothing
   statistics
   tuning

@@ -15,13 +15,13 @@ set(AWB_GAIN_SOURCES
   gains/awb_gain_limit.cc
   gains/awb_gain_limit_geometry.cc
   gains/awb_gain_limit_shape.cc
-  awb_green_limit.cc
-  awb_group_gain.cc
-  awb_group_init.cc
-  awb_group_inputs.cc
-  awb_group_limit.cc
-  awb_group_mix.cc
-  awb_group_variance.cc
+  groups/awb_green_limit.cc
+  groups/awb_group_gain.cc
+  groups/awb_group_init.cc
+  groups/awb_group_inputs.cc
+  groups/awb_group_limit.cc
+  groups/awb_group_mix.cc
+  groups/awb_group_variance.cc
   gains/awb_low_bv.cc
   gains/awb_low_temp.cc
   gains/awb_prefer_color.cc)
