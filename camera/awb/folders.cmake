@@ -3,6 +3,7 @@
 set(AWB_FOLDERS
   .
   base
+  flash
   gains
   groups
   smoothing

@@ -3,15 +3,15 @@ set(AWB_GAIN_SOURCES
   gains/awb_color_temp.cc
   gains/awb_correction_tables.cc
   gains/awb_ct_correction.cc
-  awb_flash_color.cc
-  awb_flash_gain.cc
-  awb_flash_helpers.cc
-  awb_flash_inputs.cc
-  awb_flash_matrix.cc
-  awb_flash_power2.cc
-  awb_flash_stability.cc
-  awb_flash_tables.cc
-  awb_flash_weight.cc
+  flash/awb_flash_color.cc
+  flash/awb_flash_gain.cc
+  flash/awb_flash_helpers.cc
+  flash/awb_flash_inputs.cc
+  flash/awb_flash_matrix.cc
+  flash/awb_flash_power2.cc
+  flash/awb_flash_stability.cc
+  flash/awb_flash_tables.cc
+  flash/awb_flash_weight.cc
   gains/awb_gain_limit.cc
   gains/awb_gain_limit_geometry.cc
   gains/awb_gain_limit_shape.cc
