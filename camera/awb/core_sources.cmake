@@ -1,24 +1,24 @@
 # Sources shared by both builds of the library (and its fuzz target).
 set(AWB_CORE_SOURCES
   gains/awb_adjust_ratio.cc
-  awb_auto_run.cc
+  modes/awb_auto_run.cc
   statistics/awb_class_totals.cc
   base/awb_config.cc
-  awb_custom.cc
+  modes/awb_custom.cc
   base/awb_degree.cc
   statistics/awb_division.cc
   statistics/awb_division_setup.cc
   base/awb_exposure.cc
   statistics/awb_exposure_update.cc
   base/awb_fixed_point.cc
-  awb_gain_adjust.cc
-  awb_lifecycle.cc
+  modes/awb_gain_adjust.cc
+  modes/awb_lifecycle.cc
   smoothing/awb_lpf.cc
-  awb_manual.cc
-  awb_modes.cc
+  modes/awb_manual.cc
+  modes/awb_modes.cc
   gains/awb_preset_gain.cc
   base/awb_speed_light.cc
   statistics/awb_stats.cc
   base/awb_status.cc
-  awb_validity.cc
+  modes/awb_validity.cc
   statistics/awb_zone.cc)
