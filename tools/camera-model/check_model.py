@@ -42,8 +42,8 @@ import surfaces
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 GENERATED = [
     (["gen_accm_seed.py"], "camera/accm/accm_seed_tables.cc"),
-    (["gen_awb_open_values.py"], "camera/awb/tuning_a_open_values.inc"),
-    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning_b_open_values.inc"),
+    (["gen_awb_open_values.py"], "camera/awb/tuning/tuning_a_open_values.inc"),
+    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning/tuning_b_open_values.inc"),
     (["gen_scene_data.py"], "tools/awb-sim/scene_data.cc"),
     (["gen_scene_data.py", "--build", "b"], "tools/awb-sim/scene_data_b.cc"),
 ]
