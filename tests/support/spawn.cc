@@ -35,8 +35,8 @@ bool IsTargetBinary(const std::string& path) {
 
 // out_fd and err_fd (either may be null) receive the read ends of pipes for
 // the child's stdout and stderr; the same fd for both shares one pipe.
-pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int* out_fd,
-            int* err_fd, bool no_input) {
+pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int* out_fd, int* err_fd,
+            bool no_input) {
   std::vector<std::string> argv_s;
   if (IsTargetBinary(path)) {
     std::istringstream emulator(VTX_TEST_EMULATOR);
@@ -88,8 +88,7 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int* 
 
 }  // namespace
 
-pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
-                   int* stdout_fd) {
+pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args, int* stdout_fd) {
   return Spawn(path, args, stdout_fd, stdout_fd, false);
 }
 

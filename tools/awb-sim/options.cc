@@ -33,9 +33,9 @@ const char* DefaultLibrary(char build) {
 }
 
 const tool_options::ToolOption kOptions[] = {
-    {"--light", true}, {"--scene", true}, {"--frames", true}, {"--bv", true},
+    {"--light", true},    {"--scene", true}, {"--frames", true}, {"--bv", true},
     {"--capture", false}, {"--build", true}, {"--camera", true}, {"--awb", true},
-    {"--accm", true}, {"--flash", true}, {"--png", true}};
+    {"--accm", true},     {"--flash", true}, {"--png", true}};
 
 bool Fail(const char* what, const char* arg) {
   tool_options::RefuseToolArgs("awb-sim", what, arg, kUsage);
@@ -136,7 +136,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
   SetDefaults(o);
   tool_options::ToolArgs args = tool_options::StartToolArgs("awb-sim", argc, argv, kOptions);
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
-    if (arg.name == nullptr) return tool_options::RefuseToolArgs("awb-sim", "unexpected argument", arg.value, kUsage);
+    if (arg.name == nullptr)
+      return tool_options::RefuseToolArgs("awb-sim", "unexpected argument", arg.value, kUsage);
     if (tool_options::IsOption(arg, "--capture")) {
       o->mode = AwbMode::kCapture;
     } else if (!ParseOne(o, arg.name, arg.value)) {
@@ -146,9 +147,12 @@ int ParseOptions(int argc, char** argv, Options* o) {
   const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
   if (verdict >= 0) return verdict;
   const char* refused = nullptr;
-  if (o->awbPath == nullptr || o->accmPath == nullptr) refused = "no library path";
-  else if (o->frames < 1 || o->frames > 1000) refused = "frames must be 1 ... 1000";
-  else if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0)) refused = "flash ratio 0 ... 1000";
+  if (o->awbPath == nullptr || o->accmPath == nullptr)
+    refused = "no library path";
+  else if (o->frames < 1 || o->frames > 1000)
+    refused = "frames must be 1 ... 1000";
+  else if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0))
+    refused = "flash ratio 0 ... 1000";
   if (refused != nullptr) return tool_options::RefuseToolArgs("awb-sim", refused, nullptr, kUsage);
   if (o->lightCount == 0) {
     for (const char* light : {"planck:2800", "daylight:6500", "F2"}) AddLight(o, light);

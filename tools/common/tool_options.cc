@@ -43,7 +43,8 @@ bool NextToolArg(ToolArgs* args, ToolArg* arg) {
     *arg = ToolArg{nullptr, text};
     return true;
   }
-  if (strcmp(text, "--help") == 0 || strcmp(text, "-h") == 0) return Stop(args, ArgsEnd::kHelp, text);
+  if (strcmp(text, "--help") == 0 || strcmp(text, "-h") == 0)
+    return Stop(args, ArgsEnd::kHelp, text);
   const ToolOption* option = FindOption(*args, text);
   if (option == nullptr) return Stop(args, ArgsEnd::kUnknownOption, text);
   if (!option->takesValue) {

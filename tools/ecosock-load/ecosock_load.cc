@@ -143,7 +143,8 @@ static int measure(const char* label, int clients, const LoadShape& shape) {
 }
 
 static const char kUsage[] =
-    "usage: ecosock-load [--daemon PATH]... [--reference] [--depth N] [--flood] [SECONDS] [CLIENTS...]\n"
+    "usage: ecosock-load [--daemon PATH]... [--reference] [--depth N] [--flood] [SECONDS] "
+    "[CLIENTS...]\n"
     "  N agents each ask ecosockd for a timeout as fast as the answers come back; prints\n"
     "  answered queries per second and the p50/p99/max round-trip time (default 3 s;\n"
     "  1 16 256 clients), against the ecosockd running at the usual socket path\n"

@@ -218,12 +218,14 @@ int main(int argc, char** argv) {
   const char* specs[kMaxEndpoints];
   int count = 0;
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
-    if (count == kMaxEndpoints) return tool_options::RefuseToolArgs("ecosock-server", "too many servers", arg.value, usage);
+    if (count == kMaxEndpoints)
+      return tool_options::RefuseToolArgs("ecosock-server", "too many servers", arg.value, usage);
     specs[count++] = arg.value;
   }
   const int verdict = tool_options::ToolArgsVerdict(args, usage);
   if (verdict >= 0) return verdict;
-  if (count == 0) return tool_options::RefuseToolArgs("ecosock-server", "no server given", nullptr, usage);
+  if (count == 0)
+    return tool_options::RefuseToolArgs("ecosock-server", "no server given", nullptr, usage);
   for (Connection& c : connections) c.fd = -1;
   for (int i = 0; i < count; ++i) {
     if (parseEndpoint(specs[i], &endpoints[endpointCount]) != 0) return 1;

@@ -91,7 +91,8 @@ int ReadDemoArgs(const char* demo, int argc, char** argv, const char* built_path
   tool_options::ToolArgs args = tool_options::StartToolArgs(demo, argc, argv);
   int operands = 0;
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
-    if (operands++ > 0) return tool_options::RefuseToolArgs(demo, "unexpected argument", arg.value, usage.c_str());
+    if (operands++ > 0)
+      return tool_options::RefuseToolArgs(demo, "unexpected argument", arg.value, usage.c_str());
     *path = arg.value;
   }
   return tool_options::ToolArgsVerdict(args, usage.c_str());

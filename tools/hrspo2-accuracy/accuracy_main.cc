@@ -90,7 +90,8 @@ const char kDefaultDir[] = "../shared/data/ppg/spc2015";  // beside the reposito
 
 const char kUsage[] =
     "usage: hrspo2-accuracy [--part older|newer] [RECORDING_DIR]\n"
-    "  scores every X.csv of RECORDING_DIR that has an X.ref.csv (default ../shared/data/ppg/spc2015);\n"
+    "  scores every X.csv of RECORDING_DIR that has an X.ref.csv (default "
+    "../shared/data/ppg/spc2015);\n"
     "  the PPG rises with blood volume and is fed as counts DC - gain * PPG\n";
 
 const tool_options::ToolOption kOptions[] = {{"--part", true}};
@@ -100,7 +101,8 @@ const tool_options::ToolOption kOptions[] = {{"--part", true}};
 int main(int argc, char** argv) {
   std::string dir = kDefaultDir;
   bool newer_part = false;
-  tool_options::ToolArgs args = tool_options::StartToolArgs("hrspo2-accuracy", argc, argv, kOptions);
+  tool_options::ToolArgs args =
+      tool_options::StartToolArgs("hrspo2-accuracy", argc, argv, kOptions);
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
     if (arg.name == nullptr) {
       dir = arg.value;

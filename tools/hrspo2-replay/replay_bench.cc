@@ -23,7 +23,8 @@ const char kUsage[] =
     "  --runs N  replay the measurement N times and keep each call's fastest time,\n"
     "            which leaves out what other processes took on a loaded machine\n";
 
-const tool_options::ToolOption kOptions[] = {{"--newer", false}, {"--seconds", true}, {"--runs", true}};
+const tool_options::ToolOption kOptions[] = {
+    {"--newer", false}, {"--seconds", true}, {"--runs", true}};
 
 }  // namespace
 

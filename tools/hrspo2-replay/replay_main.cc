@@ -51,8 +51,8 @@ const char kUsage[] =
     "  --quiet             summary only\n";
 
 const tool_options::ToolOption kOptions[] = {
-    {"--part", true}, {"--ref", true},       {"--svg", true},         {"--dc", true},
-    {"--ac", true},   {"--red", true},       {"--red-scale", true},   {"--log", false},
+    {"--part", true},      {"--ref", true},          {"--svg", true},       {"--dc", true},
+    {"--ac", true},        {"--red", true},          {"--red-scale", true}, {"--log", false},
     {"--synthetic", true}, {"--android-log", false}, {"--quiet", false}};
 
 // False for a value the option does not take.
@@ -93,7 +93,8 @@ int parse_args(int argc, char** argv, options* o) {
   tool_options::ToolArgs args = tool_options::StartToolArgs("hrspo2-replay", argc, argv, kOptions);
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
     if (arg.name == nullptr) {
-      if (!o->input.empty()) return tool_options::RefuseToolArgs("hrspo2-replay", "a second input", arg.value, kUsage);
+      if (!o->input.empty())
+        return tool_options::RefuseToolArgs("hrspo2-replay", "a second input", arg.value, kUsage);
       o->input = arg.value;
     } else if (!apply_option(arg, o)) {
       return tool_options::RefuseToolArgs("hrspo2-replay", "bad value", arg.value, kUsage);
@@ -103,10 +104,12 @@ int parse_args(int argc, char** argv, options* o) {
   if (verdict >= 0) return verdict;
   o->mapping.maxcount = o->newer_part ? kNewerPartMaxcount : kOlderPartMaxcount;
   if (o->input.empty() && !(o->synthetic_s > 0)) {
-    return tool_options::RefuseToolArgs("hrspo2-replay", "INPUT or --synthetic expected", nullptr, kUsage);
+    return tool_options::RefuseToolArgs("hrspo2-replay", "INPUT or --synthetic expected", nullptr,
+                                        kUsage);
   }
   if (!(o->mapping.dc_fraction > 0 && o->mapping.dc_fraction <= 1)) {
-    return tool_options::RefuseToolArgs("hrspo2-replay", "--dc must be above 0 and at most 1", nullptr, kUsage);
+    return tool_options::RefuseToolArgs("hrspo2-replay", "--dc must be above 0 and at most 1",
+                                        nullptr, kUsage);
   }
   return -1;
 }

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     if (verdict >= 0) return verdict;
   }
   if (argc < 4 || strcmp(argv[2], "--") != 0) {
-    return tool_options::RefuseToolArgs("visorlab-device", "SCRIPT -- PROGRAM expected", nullptr, kUsage);
+    return tool_options::RefuseToolArgs("visorlab-device", "SCRIPT -- PROGRAM expected", nullptr,
+                                        kUsage);
   }
   std::string text;
   std::string why;

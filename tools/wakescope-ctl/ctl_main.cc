@@ -24,12 +24,16 @@ int main(int argc, char** argv) {
   const char* operands[2] = {};
   int count = 0;
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
-    if (count == 2) return tool_options::RefuseToolArgs("wakescope-ctl", "unexpected argument", arg.value, kUsage);
+    if (count == 2)
+      return tool_options::RefuseToolArgs("wakescope-ctl", "unexpected argument", arg.value,
+                                          kUsage);
     operands[count++] = arg.value;
   }
   const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
   if (verdict >= 0) return verdict;
-  if (count != 2) return tool_options::RefuseToolArgs("wakescope-ctl", "ACTION and TEXT expected", nullptr, kUsage);
+  if (count != 2)
+    return tool_options::RefuseToolArgs("wakescope-ctl", "ACTION and TEXT expected", nullptr,
+                                        kUsage);
   char* end = nullptr;
   errno = 0;
   const long action = strtol(operands[0], &end, 10);

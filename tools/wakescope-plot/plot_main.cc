@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
   if (verdict >= 0) return verdict;
   if (logs.empty() || svg_path.empty()) {
-    return tool_options::RefuseToolArgs("wakescope-plot", "LOG and --svg FILE expected", nullptr, kUsage);
+    return tool_options::RefuseToolArgs("wakescope-plot", "LOG and --svg FILE expected", nullptr,
+                                        kUsage);
   }
   std::stable_sort(logs.begin(), logs.end(),
                    [](const std::string& a, const std::string& b) { return GenerationOf(a) > GenerationOf(b); });

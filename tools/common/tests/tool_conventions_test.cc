@@ -112,7 +112,8 @@ std::string Refusal(const Tool& tool, const std::string& help, const std::string
   if (tool.style == Style::kToolOptions) return tool.name + (": " + why + ": " + arg + "\n") + help;
   // argparse repeats the usage lines (the help up to its first blank line).
   const std::string usage = help.substr(0, help.find("\n\n") + 1);
-  if (why == "unknown option") return usage + tool.name + ": error: unrecognized arguments: " + arg + "\n";
+  if (why == "unknown option")
+    return usage + tool.name + ": error: unrecognized arguments: " + arg + "\n";
   return usage + tool.name + ": error: argument " + arg + ": expected one argument\n";
 }
 
