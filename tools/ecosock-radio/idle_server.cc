@@ -215,12 +215,12 @@ int main(int argc, char** argv) {
            "usage: ecosock-server IP:PORT:IDLE_SECONDS[:ANSWER_DELAY_MS]... (at most %d)\n",
            kMaxEndpoints);
   tool_options::ToolArgs args = tool_options::StartToolArgs("ecosock-server", argc, argv);
-  const char* specs[kMaxEndpoints];
+  const char* endpointTexts[kMaxEndpoints];
   int count = 0;
   for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
     if (count == kMaxEndpoints)
       return tool_options::RefuseToolArgs("ecosock-server", "too many servers", arg.value, usage);
-    specs[count++] = arg.value;
+    endpointTexts[count++] = arg.value;
   }
   const int verdict = tool_options::ToolArgsVerdict(args, usage);
   if (verdict >= 0) return verdict;
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     return tool_options::RefuseToolArgs("ecosock-server", "no server given", nullptr, usage);
   for (Connection& c : connections) c.fd = -1;
   for (int i = 0; i < count; ++i) {
-    if (parseEndpoint(specs[i], &endpoints[endpointCount]) != 0) return 1;
+    if (parseEndpoint(endpointTexts[i], &endpoints[endpointCount]) != 0) return 1;
     ++endpointCount;
   }
   struct sigaction action;
