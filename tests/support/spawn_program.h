@@ -14,6 +14,10 @@ namespace vtx_test {
 // With stdout_fd, the child's stdout and stderr go to a pipe returned there.
 pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
                    int* stdout_fd = nullptr);
+// The child's stdout and stderr each to a pipe of its own, returned there;
+// its stdin is /dev/null, so a program that would wait for input ends.
+pid_t SpawnProgramSplit(const std::string& path, const std::vector<std::string>& args,
+                        int* stdout_fd, int* stderr_fd);
 // 0 when the program ended within timeout_ms (status from waitpid), -1 if not.
 int WaitProgram(pid_t pid, int timeout_ms, int* status);
 void KillProgram(pid_t pid, int sig);

@@ -23,6 +23,7 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
 - every generated file in the tree is what its generator writes today.
 """
 
+import argparse
 import contextlib
 import io
 import os
@@ -41,8 +42,8 @@ import surfaces
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 GENERATED = [
     (["gen_accm_seed.py"], "camera/accm/accm_seed_tables.cc"),
-    (["gen_awb_open_values.py"], "camera/awb/tuning_a_open_values.inc"),
-    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning_b_open_values.inc"),
+    (["gen_awb_open_values.py"], "camera/awb/tuning/tuning_a_open_values.inc"),
+    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning/tuning_b_open_values.inc"),
     (["gen_scene_data.py"], "tools/awb-sim/scene_data.cc"),
     (["gen_scene_data.py", "--build", "b"], "tools/awb-sim/scene_data_b.cc"),
 ]
@@ -210,6 +211,9 @@ def generated_files_current():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description="Checks the camera model against its sources and the "
+                            "generated files against the model; exit status 1 on the first "
+                            "failed check.").parse_args()
     daylight_matches_tables()
     chart_keeps_its_lab()
     presets_hold()

@@ -19,6 +19,7 @@ light whose grey it puts at each axis point is the table's (sensor.py), so the
 matrices come from the first camera alone.
 """
 
+import argparse
 import sys
 
 import ccm
@@ -117,4 +118,6 @@ def main():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description="Writes the colour-matrix seed tables to standard "
+                            "output.").parse_args()
     main()

@@ -12,6 +12,7 @@ sRGB under D65 (the colours a D65 display should show). With --build b the
 file holds only the lights as the second build's camera sees them.
 """
 
+import argparse
 import sys
 
 import ccm
@@ -65,7 +66,10 @@ def write_lights(out, cam, surf, name):
 
 
 def main():
-    build = sys.argv[2] if len(sys.argv) == 3 and sys.argv[1] == "--build" else "a"
+    parser = argparse.ArgumentParser(description="Writes awb-sim's scene data (what one build's "
+                                     "modelled sensor sees) to standard output.")
+    parser.add_argument("--build", choices=("a", "b"), default="a")
+    build = parser.parse_args().build
     cam = sensor.fit(build)
     surf = surface_list()
     out = sys.stdout

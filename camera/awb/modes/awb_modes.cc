@@ -15,7 +15,6 @@ struct FilterFlags {
 };
 
 FilterFlags gFlags;
-int gValidity;
 const AwbLpfParam* gLiveViewParam;
 const AwbLpfParam* gMovieParam;
 
@@ -62,8 +61,6 @@ bool HasFrame() { return AwbStatsDescriptor() != nullptr; }
 }  // namespace
 
 void AwbModesArmFilters() { gFlags = FilterFlags{1, 1, 1, 1}; }
-
-void AwbModesSetValidity(int value) { gValidity = value; }
 
 void AwbModesSetFilterParams(const AwbLpfParam* liveView, const AwbLpfParam* movie) {
   gLiveViewParam = liveView;
@@ -112,10 +109,6 @@ AWB_API int QmAwbGetWbGainBeforeLPF(AwbGain* out) {
 AWB_API int QmAwbGetColorTemp(int32_t* out) { return QmAwbStatusGetColorTemp(out); }
 
 AWB_API int32_t QmAwbGetTotalAverageLum(void) { return QmAwbStatusGetTotalAverageLum(); }
-
-AWB_API int QmAwbValidityCheck(void) { return gValidity != 0 ? 1 : 0; }
-
-AWB_API int QmAwbGetValidity(void) { return QmAwbValidityCheck(); }
 
 AWB_API int QmAwbSetCustom(const AwbGain* gain, int32_t slot) {
   return QmAwbSetCustomGain(gain, slot);

@@ -1,7 +1,7 @@
 // Low-temperature limit: blue gains above a per-type limit are compressed by a slope.
+#include "awb_adjust_ratio.h"
 #include "awb_gain_correction.h"
 #include "awb_gain_limit_state.h"
-#include "awb_preset_gain.h"
 #include "q16_arith.h"
 
 namespace {

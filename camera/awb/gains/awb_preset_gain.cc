@@ -1,6 +1,7 @@
 // Preset gain: the design table's reference-light gain scaled by the unit's adjust gain.
 #include "awb_preset_gain.h"
 
+#include "awb_adjust_ratio.h"
 #include "awb_gain_correction.h"
 #include "awb_status.h"
 #include "q16_arith.h"
@@ -10,9 +11,6 @@ namespace {
 const AwbDesignData* gDesign;
 AwbGain gPreset;
 AwbGain gAdjust;
-// gAdjust's R and B over its G, kept beside it: every frame asks for them.
-int32_t gRatioR;
-int32_t gRatioB;
 
 bool Within(int32_t v, int32_t low, int32_t high) { return v > low && v < high; }
 
@@ -23,14 +21,10 @@ bool Acceptable(const AwbPresetParam& p, const AwbGain& a) {
 
 void SetAdjust(const AwbGain& a) {
   gAdjust = a;
-  gRatioR = q16::Div(a.r, a.g);
-  gRatioB = q16::Div(a.b, a.g);
+  AwbAdjustRatiosSet(a);
 }
 
 }  // namespace
-
-int32_t AwbAdjustRatioR() { return gRatioR; }
-int32_t AwbAdjustRatioB() { return gRatioB; }
 
 AWB_API int QmAwbPGainInitialize(const AwbDesignData* design) {
   gDesign = design;

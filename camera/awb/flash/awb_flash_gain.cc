@@ -1,12 +1,12 @@
 // Flash gain: a still-capture run on the flash frame, stabilised against the previous shot,
 // coloured by the flash, limited and normalised; the flash matrix follows the same weights.
+#include "awb_adjust_ratio.h"
 #include "awb_build.h"
 #include "awb_flash.h"
 #include "awb_flash_state.h"
 #include "awb_flash_tables.h"
 #include "awb_lifecycle.h"
 #include "awb_modes.h"
-#include "awb_preset_gain.h"
 #include "awb_status.h"
 #include "q16_arith.h"
 

@@ -7,7 +7,7 @@
 #ifndef CAMERA_AWB_TUNING_A_TABLES_H
 #define CAMERA_AWB_TUNING_A_TABLES_H
 
-#include "awb_lifecycle.h"
+#include "awb_exported_tables.h"
 #include "awb_tuning.h"
 
 namespace awb_tuning_a {

@@ -3,9 +3,9 @@
 
 #include "awb_color_temp.h"
 #include "awb_config.h"
-#include "awb_modes.h"
 #include "awb_preset_gain.h"
 #include "awb_status.h"
+#include "awb_validity.h"
 #include "q16_arith.h"
 
 namespace {
@@ -50,7 +50,7 @@ AWB_API int QmAwbGetManualGain(AwbGain* out, int32_t type, int32_t lightNumber) 
   } else {
     *out = InRange(lightNumber, kTable0Size) ? Adjusted(gTable0[lightNumber]) : neutral;
   }
-  AwbModesSetValidity(1);
+  AwbSetValidity(1);
   return 1;
 }
 

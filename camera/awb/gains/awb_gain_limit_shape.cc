@@ -23,8 +23,7 @@ AwbPoint Centre(const AwbPoint* v) {
   return AwbPoint{q16::WrapAdd(v[1].x, v[3].x) >> 1, q16::WrapAdd(v[1].y, v[3].y) >> 1};
 }
 
-void Build(int32_t c, AwbLimitShape* s) {
-  const AwbGainLimitState& st = AwbGainLimit();
+void Build(const AwbGainLimitState& st, int32_t c, AwbLimitShape* s) {
   AwbPoint* v = s->vertex;
   for (int i = 0; i < kAwbPentagonPoints; ++i) {
     v[i].x = Blend(st.pentagonP[i].x, st.pentagonQ[i].x, c);
@@ -41,14 +40,14 @@ void Build(int32_t c, AwbLimitShape* s) {
 
 }  // namespace
 
-const AwbLimitShape& AwbLimitShapeFor(int32_t c) {
+const AwbLimitShape& AwbLimitShapeFor(const AwbGainLimitState& state, int32_t c) {
   for (int i = 0; i < gCount; ++i)
     if (gCoefficient[i] == c) return gShape[i];
   const int i = gNext;
   gNext = i + 1 == kSlots ? 0 : i + 1;
   if (gCount < kSlots) ++gCount;
   gCoefficient[i] = c;
-  Build(c, &gShape[i]);
+  Build(state, c, &gShape[i]);
   return gShape[i];
 }
 

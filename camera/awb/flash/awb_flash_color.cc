@@ -1,10 +1,10 @@
 // Colour of the flash: the capture gain moved along the ambient light's axis by how much flash the
 // scene received, and toward the flash's own colour in dark ambient light.
+#include "awb_adjust_ratio.h"
 #include "awb_build.h"
 #include "awb_flash.h"
 #include "awb_flash_state.h"
 #include "awb_flash_tables.h"
-#include "awb_preset_gain.h"
 #include "q16_arith.h"
 #include "q16_lookup.h"
 

@@ -7,6 +7,7 @@
 #include "awb_debug_info.h"
 #include "awb_design_data.h"
 #include "awb_export.h"
+#include "awb_exported_tables.h"
 #include "awb_records.h"
 #include "awb_statistics.h"
 #include "awb_tables.h"
@@ -29,9 +30,5 @@ AWB_API int QmAwbGetTuningVersion(void);
 AWB_API const AwbDesignData* GetQmAwbParameter(void);
 AWB_API const AwbFlashDesignData* GetQmAwbFlashParameter(void);
 AWB_API const AwbColorTempTable* GetQmCTParameter(void);
-
-extern "C" VTX_EXPORT const AwbDesignData gstAwbDesignData;
-extern "C" VTX_EXPORT const AwbFlashDesignData gstFlashAwbDesignData;
-extern "C" VTX_EXPORT const AwbColorTempTable gstColorTempTable;
 
 #endif

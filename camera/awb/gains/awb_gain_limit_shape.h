@@ -32,9 +32,9 @@ struct AwbLimitShape {
   AwbLimitBox edgeBox[kAwbPentagonPoints];
 };
 
-// The shape for coefficient c: it depends on c and the stored pentagons alone,
-// so one built since the last initialisation is handed out again.
-const AwbLimitShape& AwbLimitShapeFor(int32_t c);
+// The shape for coefficient c from the state's pentagons: it depends on c and
+// those alone, so one built since the last initialisation is handed out again.
+const AwbLimitShape& AwbLimitShapeFor(const AwbGainLimitState& state, int32_t c);
 
 // Drops every kept shape; the pentagons are about to change.
 void AwbLimitShapesForget();

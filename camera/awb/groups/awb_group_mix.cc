@@ -1,8 +1,8 @@
 // The weighted mix of the group gains, pulled toward the default gain by the share of achromatic
 // blocks.
+#include "awb_adjust_ratio.h"
 #include "awb_group.h"
 #include "awb_group_state.h"
-#include "awb_preset_gain.h"
 #include "awb_status.h"
 #include "q16_arith.h"
 #include "q16_lookup.h"

@@ -20,14 +20,12 @@ AWB_API int QmAwbGetWbGain(AwbGain* out);
 AWB_API int QmAwbGetWbGainBeforeLPF(AwbGain* out);
 AWB_API int QmAwbGetColorTemp(int32_t* out);
 AWB_API int32_t QmAwbGetTotalAverageLum(void);
-AWB_API int QmAwbGetValidity(void);
 AWB_API int QmAwbSetCustom(const AwbGain* gain, int32_t slot);
 AWB_API int QmAwbGetFoodModeGain(AwbGain* gain, int32_t level);
 AWB_API int QmAwbGetOISCaptureGain(const AwbGain* in, AwbGain* out);
 
 AWB_API int QmAwbAutoLiveview(void);
 AWB_API int QmAwbAutoCapture(void);
-AWB_API int QmAwbValidityCheck(void);
 AWB_API int QmAwbFoodModeGainControl(AwbGain* gain, int32_t level);
 AWB_API int QmAwbOISCaptureGainControl(const AwbGain* in, AwbGain* out);
 AWB_API int QmAwbManualAdjustgainAdjustment(void);
@@ -36,7 +34,5 @@ AWB_API int QmAwbManualAdjustgainAdjustment(void);
 void AwbModesArmFilters();
 // The live-view and movie filter parameters of the design table.
 void AwbModesSetFilterParams(const AwbLpfParam* liveView, const AwbLpfParam* movie);
-// The validity value of the last run (the valid group count, or 1 after a manual run).
-void AwbModesSetValidity(int value);
 
 #endif

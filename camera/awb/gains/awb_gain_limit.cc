@@ -1,8 +1,8 @@
 // Gain limit: the (R, B) gain point is pulled back onto a pentagon that widens in dark scenes.
+#include "awb_adjust_ratio.h"
 #include "awb_gain_correction.h"
 #include "awb_gain_limit_shape.h"
 #include "awb_gain_limit_state.h"
-#include "awb_preset_gain.h"
 #include "q16_arith.h"
 #include "q16_lookup.h"
 
@@ -36,7 +36,7 @@ AWB_API int32_t QmAwbGainLimitCalcLineCoeff(int32_t position) {
 }
 
 AWB_API int QmAwbGainLimitControl(AwbGain* gain, int32_t position) {
-  const AwbLimitShape& s = AwbLimitShapeFor(QmAwbGainLimitCalcLineCoeff(position));
+  const AwbLimitShape& s = AwbLimitShapeFor(gState, QmAwbGainLimitCalcLineCoeff(position));
   const AwbPoint& m = s.centre;
   const AwbPoint g{gain->r, gain->b};
   AwbLine ray;

@@ -14,8 +14,4 @@ AWB_API int QmAwbPGainGetAdjustGain(AwbGain* out);
 AWB_API int QmAwbSetPresetGain(const AwbGain* base, const AwbGain* adjust);
 AWB_API int QmAwbGetPresetGain(AwbGain* out);
 
-// aR = adjust R / adjust G and aB = adjust B / adjust G (Q16), used by many steps.
-int32_t AwbAdjustRatioR();
-int32_t AwbAdjustRatioB();
-
 #endif

@@ -7,6 +7,7 @@
 #include "awb_modes.h"
 #include "awb_stats.h"
 #include "awb_status.h"
+#include "awb_validity.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int Run(int (*scan)(const AwbGain*)) {
   QmAwbStatusSetCandidate(&g, kPreferred);
   QmAwbStatusSetWBGain(&g);
   if (QmAwbStatusGetDebugInfoFlag()) FillDebugInfo();
-  AwbModesSetValidity(QmAwbGroupGetValidGroupCnt());
+  AwbSetValidity(QmAwbGroupGetValidGroupCnt());
   return 1;
 }
 
