@@ -44,12 +44,12 @@ names the points it misses, and check_model.py holds the fits to them. Fitted
 to its table alone under the rules above, the first camera misses 2800 K by
 -0.047 and 2300 K by +0.032 (4000 K -0.019, 6500 K +0.014): its table rises
 only 0.115 from 2800 K to 2300 K, half its slope per mired elsewhere, which no
-smooth band behind the infrared cut gives; free of every rule it still misses
-2800 K by -0.029 at best (-0.043 with the other points in tolerance). The
-second camera's table alone is reached to 0.009 (5000 K) only by sensors whose
-daylight greys lie on the edge of zone 8; kept HUE_MARGIN clear, the best miss
-7500 K by +0.047, 6500 K by +0.029 and 2300 K by +0.020. The quoted matrix's
-term adds the rest of the listed misses.
+smooth band behind the infrared cut gives; free of every rule, least squares
+on the table alone still miss 2800 K by -0.029. The second camera's table
+alone is reached to 0.009 (5000 K), but only by sensors that put daylight greys
+into zone 8 or on its edge; kept HUE_MARGIN clear, the best miss 7500 K by
++0.047, 6500 K by +0.029 and 2300 K by +0.020. The quoted matrix's term adds
+the rest of the listed misses.
 """
 
 import functools
