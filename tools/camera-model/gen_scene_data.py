@@ -15,7 +15,6 @@ file holds only the lights as the second build's camera sees them.
 import argparse
 import sys
 
-import ccm
 import colour
 import linalg
 import model_lights
@@ -61,8 +60,7 @@ def write_lights(out, cam, surf, name):
             out.write("        {%s},\n" % ", ".join(fmt(v) for v in rgb))
         out.write("    }},\n")
     out.write("};\n")
-    sys.stderr.write("%d surfaces, %d lights; chart targets %d\n"
-                     % (len(surf), len(ls), len(ccm.chart_targets())))
+    sys.stderr.write("%d surfaces, %d lights\n" % (len(surf), len(ls)))
 
 
 def main():
