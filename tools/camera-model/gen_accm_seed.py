@@ -101,7 +101,8 @@ def c_table(name, temps, mats, note):
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes the colour-matrix seed tables.")
+    parser = argparse.ArgumentParser(description="Writes the colour-matrix seed tables to standard "
+                                     "output.")
     parser.add_argument("--camera", choices=sorted(sensor.BUILDS), default=sensor.SEED_CAMERA,
                         help="the camera whose model and table make the seeds (default: the "
                         "one the seed axis belongs to)")
@@ -130,6 +131,4 @@ def main():
 
 
 if __name__ == "__main__":
-    argparse.ArgumentParser(description="Writes the colour-matrix seed tables to standard "
-                            "output.").parse_args()
     main()
