@@ -36,6 +36,9 @@ def stub_assembly(symbols):
 
 
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] in ('-h', '--help'):
+        print(__doc__.strip())
+        return 0
     if len(sys.argv) != 7:
         print(__doc__.strip().splitlines()[3], file=sys.stderr)
         return 2
