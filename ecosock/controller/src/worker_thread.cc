@@ -19,6 +19,7 @@
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "data_request.h"
+#include "ecosock/signal_calls.h"
 #include "session_queue.h"
 
 namespace ecosockd {
@@ -44,16 +45,11 @@ static pid_t workerThreadId(int index) {
 }
 
 static int queueToThread(pid_t tid, int signal, int fd) {
-  siginfo_t info;
-  memset(&info, 0, sizeof info);
-  info.si_signo = signal;
-  info.si_code = SI_QUEUE;
-  info.si_pid = currentThreadId();
-  info.si_uid = getuid();
+  siginfo_t info = ecosock::queuedSignalInfo(signal, currentThreadId());
   // si_fd shares its storage with the fields above on some ABIs, so it is
   // written last.
   info.si_fd = fd;
-  return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
+  return ecosock::queueSignalToThread(tid, &info);
 }
 
 static std::atomic<int> listeningSocket(-1);
@@ -190,24 +186,18 @@ static void servePass(WorkerPass* pass) {
 
 static void* workerThreadMain(void*) {
   registerWorker();
-  sigset_t waitSet;
-  sigemptyset(&waitSet);
-  sigaddset(&waitSet, SIG_HANDOVER);
-  sigaddset(&waitSet, SIG_DATA);
-  sigaddset(&waitSet, SIGIO);
-  sigset_t blockSet = waitSet;
-  sigaddset(&blockSet, SIG_FLUSH);
-  pthread_sigmask(SIG_BLOCK, &blockSet, nullptr);
+  const ecosock::SignalSet waitSet = ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA, SIGIO});
+  ecosock::blockSignals(ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA, SIGIO, SIG_FLUSH}));
   const struct timespec noWait = {0, 0};
   WorkerPass pass;
   for (;;) {
     siginfo_t info;
     memset(&info, 0, sizeof info);
-    int signal = sigwaitinfo(&waitSet, &info);
+    int signal = ecosock::waitForSignal(waitSet, &info, nullptr);
     for (int taken = 0; signal > 0 && taken < kMaxSignalsPerPass; ++taken) {
       takeSignal(signal, info, &pass);
       memset(&info, 0, sizeof info);
-      signal = sigtimedwait(&waitSet, &info, &noWait);
+      signal = ecosock::waitForSignal(waitSet, &info, &noWait);
     }
     // A signal taken at the bound belongs to this pass as well.
     if (signal > 0) takeSignal(signal, info, &pass);
@@ -230,11 +220,7 @@ int initializeWorkerThreads() {
 }
 
 static void handOver(int fd) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIG_HANDOVER);
-  sigaddset(&set, SIG_DATA);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  ecosock::blockSignals(ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA}));
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
   if (worker <= 0) {
