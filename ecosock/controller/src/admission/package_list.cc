@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,10 @@ namespace {
 // A rewrite of the file changes its inode (a new file renamed over it) or at
 // least its size or times.
 struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  off_t size;
+  // As wide as any C library's stat fields (32-bit ARM Android's are 64 bits).
+  uint64_t device;
+  uint64_t inode;
+  int64_t size;
   struct timespec modified;
   struct timespec changed;
 };
@@ -37,7 +39,8 @@ bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
 }
 
 FileIdentity identityOf(const struct stat& st) {
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<int64_t>(st.st_size), st.st_mtim, st.st_ctim};
 }
 
 pthread_mutex_t listLock = PTHREAD_MUTEX_INITIALIZER;
