@@ -35,6 +35,7 @@ void generationPath(char (&path)[64], int generation) {
 // The first line of a log file: the local date and time as the shell's
 // `date` prints it by default, in the time zone the environment selects.
 size_t formatDateLine(char (&line)[kLineSize]) {
+  tzset();  // localtime_r alone need not look at the environment's zone
   const time_t now = time(nullptr);
   struct tm local;
   if (localtime_r(&now, &local) == nullptr) return 0;
