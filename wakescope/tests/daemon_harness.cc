@@ -45,8 +45,8 @@ void DaemonTest::StartServing(PhoneSetup setup) {
   StartPrepared();
 }
 
-void DaemonTest::StartPrepared() {
-  ASSERT_TRUE(daemon_.Start());
+void DaemonTest::StartPrepared(bool as_service) {
+  ASSERT_TRUE(as_service ? daemon_.StartAsService() : daemon_.Start());
   ASSERT_TRUE(daemon_.WaitForPrefix("rename log " + kLog + "0")) << daemon_.Output();
   for (int i = 0; i < 3000 && SendRaw("") != 0; ++i) usleep(10000);
 }
@@ -55,7 +55,11 @@ std::vector<std::string> ParseLogTexts(const std::string& output) {
   return vtx_test::StderrLogTexts(output, "Wakescope", 'I');
 }
 
+const vtx_test::Identity kServiceIdentity = {1000, 1000, {1000, 2000, 1004, 1015}};
+
 bool Daemon::Start() { return process_.Start(WAKESCOPE_BIN); }
+
+bool Daemon::StartAsService() { return process_.StartAs(kServiceIdentity, WAKESCOPE_BIN); }
 
 std::vector<std::string> Daemon::Texts() { return ParseLogTexts(process_.Output()); }
 

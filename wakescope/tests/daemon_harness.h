@@ -30,10 +30,14 @@ long PreparePhone(const PhoneSetup& setup);
 // /data/log: 0775 system:log.
 constexpr uid_t kLogDirOwner = 1000;
 constexpr gid_t kLogDirGroup = 1007;
+// wakescope.rc: user system, groups system shell input sdcard_rw.
+extern const vtx_test::Identity kServiceIdentity;
 
 class Daemon {
  public:
   bool Start();
+  // As init starts it: wakescope.rc's user and groups.
+  bool StartAsService();
   // Messages so far.
   std::vector<std::string> Texts();
   // Waits (with a safety limit, not a timing check) for a message.
@@ -72,8 +76,8 @@ class DaemonTest : public ::testing::Test {
   void TearDown() override { EXPECT_FALSE(daemon_.SanitizerReported()) << daemon_.Output(); }
   // Starts an enabled daemon and waits until its socket takes messages.
   void StartServing(PhoneSetup setup);
-  // The same on a phone already prepared.
-  void StartPrepared();
+  // The same on a phone already prepared, as root or as init starts it.
+  void StartPrepared(bool as_service = false);
   void Send(int action, const std::string& text) { ASSERT_EQ(SendRaw(MessageBytes(action, text)), 0); }
   Daemon daemon_;
 };
