@@ -86,6 +86,15 @@ bool Daemon::WaitForRecord(const std::string& record, int timeout_ms) {
   return WaitFor([&](const std::string& t) { return t == "c log " + record || t == "wr log " + record; }, timeout_ms);
 }
 
+bool WaitForFileEnding(const std::string& path, const std::string& tail) {
+  for (int i = 0; i < 3000; ++i) {
+    const std::string data = vtx_test::ReadFileOr(path);
+    if (data.size() >= tail.size() && data.compare(data.size() - tail.size(), tail.size(), tail) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 int SendRaw(const std::string& bytes) { return sendControlBytes(bytes.data(), bytes.size()); }
 
 std::string MessageBytes(int action, const std::string& text) {

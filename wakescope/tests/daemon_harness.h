@@ -66,6 +66,10 @@ extern const std::string kLog;  // the generations' base name
 // The texts about the control protocol and the records, in order.
 std::vector<std::string> ControlTexts(const std::vector<std::string>& texts);
 
+// The writer logs a flush before it writes: waits (with a safety limit) until
+// the file ends with the text.
+bool WaitForFileEnding(const std::string& path, const std::string& tail);
+
 // A client connection that writes raw bytes and closes; 0 when connected.
 int SendRaw(const std::string& bytes);
 std::string MessageBytes(int action, const std::string& text);

@@ -117,6 +117,7 @@ TEST_P(LogDirLinkTest, LinksAreRemovedNeverFollowed) {
   StartPrepared();
   Send(1, "probe");
   ASSERT_TRUE(daemon_.WaitForText("wr log   1000.000, 1, probe\n")) << daemon_.Output();
+  ASSERT_TRUE(wakescope_test::WaitForFileEnding(kLog + "0", "  1000.000, 1, probe\n"));
 
   for (const auto& target : targets) EXPECT_EQ(StateOf(target.first), target.second) << target.first;
   EXPECT_EQ(Listing(kSystemDir), system_before);

@@ -45,6 +45,7 @@ TEST_F(DaemonTest, WithTheRightsOfItsServiceEveryFileGetsItsOwnerAndMode) {
   ASSERT_EQ(vtx_test::WaitProgram(ctl, 30000, &status), 0);
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(daemon_.WaitForRecord("  1000.000, 1, from shell\n")) << daemon_.Output();
+  ASSERT_TRUE(wakescope_test::WaitForFileEnding(kLog + "0", "  1000.000, 1, from shell\n"));
 
   EXPECT_EQ(OwnerOf(kEnableFile), (Owned{0664, 1000, 2000}));
   EXPECT_EQ(ReadFileOr(kEnableFile), "\n");
