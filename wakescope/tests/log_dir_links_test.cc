@@ -38,6 +38,9 @@ struct LinkCase {
   // cannot move generation 0 away: the link there is what a link planted
   // right after the rotation would be.
   bool generation_zero_stays;
+  // Second names of the targets (made by root: the kernel lets nobody else
+  // link a file of root's) instead of symbolic links.
+  bool hard = false;
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -104,13 +107,17 @@ TEST_P(LogDirLinkTest, LinksAreRemovedNeverFollowed) {
     for (const char* g : {"1", "2", "3"}) links[kLog + g] = std::string("log") + g;
   }
   std::map<std::string, FileState> targets;
-  for (const auto& link : links) {
-    const std::string target = std::string(kSystemDir) + "/" + link.second;
+  for (const auto& planted : links) {
+    const std::string target = std::string(kSystemDir) + "/" + planted.second;
     if (c.root_only_targets) {
-      ASSERT_TRUE(vtx_test::WriteFile(target, "root only " + link.second + "\n", 0600));
+      ASSERT_TRUE(vtx_test::WriteFile(target, "root only " + planted.second + "\n", 0600));
     }
     targets[target] = StateOf(target);
-    ASSERT_TRUE(RunAsAttacker({"/bin/ln", "-s", target, link.first}));
+    if (c.hard) {
+      ASSERT_EQ(link(target.c_str(), planted.first.c_str()), 0) << planted.first;
+    } else {
+      ASSERT_TRUE(RunAsAttacker({"/bin/ln", "-s", target, planted.first}));
+    }
   }
   const std::vector<std::string> system_before = Listing(kSystemDir);
 
@@ -159,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, LogDirLinkTest,
     ::testing::Values(LinkCase{"ToRootOnlyFiles", true, false}, LinkCase{"Dangling", false, false},
                       LinkCase{"GenerationZeroToARootOnlyFile", true, true},
-                      LinkCase{"GenerationZeroDangling", false, true}),
+                      LinkCase{"GenerationZeroDangling", false, true},
+                      LinkCase{"SecondNamesOfRootOnlyFiles", true, true, true}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 }  // namespace
