@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <utility>
 
 #include "spawn_program.h"
 
@@ -33,17 +34,20 @@ bool IsTargetBinary(const std::string& path) {
          machine == EM_ARM;
 }
 
-// out_fd and err_fd (either may be null) receive the read ends of pipes for
-// the child's stdout and stderr; the same fd for both shares one pipe.
-pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int* out_fd, int* err_fd,
-            bool no_input) {
-  std::vector<std::string> argv_s;
+// The program with its arguments, behind the emulator where it needs one.
+void AppendCommand(const std::string& path, const std::vector<std::string>& args,
+                   std::vector<std::string>* argv_s) {
   if (IsTargetBinary(path)) {
     std::istringstream emulator(VTX_TEST_EMULATOR);
-    for (std::string word; emulator >> word;) argv_s.push_back(word);
+    for (std::string word; emulator >> word;) argv_s->push_back(word);
   }
-  argv_s.push_back(path);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  argv_s->push_back(path);
+  argv_s->insert(argv_s->end(), args.begin(), args.end());
+}
+
+// out_fd and err_fd (either may be null) receive the read ends of pipes for
+// the child's stdout and stderr; the same fd for both shares one pipe.
+pid_t SpawnArgv(std::vector<std::string> argv_s, int* out_fd, int* err_fd, bool no_input) {
   std::vector<char*> argv;
   for (std::string& s : argv_s) argv.push_back(&s[0]);
   argv.push_back(nullptr);
@@ -89,12 +93,31 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int* 
 }  // namespace
 
 pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args, int* stdout_fd) {
-  return Spawn(path, args, stdout_fd, stdout_fd, false);
+  std::vector<std::string> argv_s;
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stdout_fd, false);
 }
 
 pid_t SpawnProgramSplit(const std::string& path, const std::vector<std::string>& args,
                         int* stdout_fd, int* stderr_fd) {
-  return Spawn(path, args, stdout_fd, stderr_fd, true);
+  std::vector<std::string> argv_s;
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stderr_fd, true);
+}
+
+pid_t SpawnProgramAs(const Identity& who, const std::string& path, const std::vector<std::string>& args,
+                     int* stdout_fd) {
+  std::vector<std::string> argv_s = {"setpriv", "--reuid=" + std::to_string(who.uid),
+                                     "--regid=" + std::to_string(who.gid)};
+  if (who.groups.empty()) {
+    argv_s.push_back("--clear-groups");
+  } else {
+    std::string list;
+    for (gid_t g : who.groups) list += (list.empty() ? "" : ",") + std::to_string(g);
+    argv_s.push_back("--groups=" + list);
+  }
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stdout_fd, false);
 }
 
 int WaitProgram(pid_t pid, int timeout_ms, int* status) {

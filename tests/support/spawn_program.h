@@ -22,6 +22,18 @@ pid_t SpawnProgramSplit(const std::string& path, const std::vector<std::string>&
 int WaitProgram(pid_t pid, int timeout_ms, int* status);
 void KillProgram(pid_t pid, int sig);
 
+// Another process of the phone: its user, group and supplementary groups
+// (none when empty).
+struct Identity {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+// Starts the program as that identity (through setpriv, since the tests run as
+// root in the phone root).
+pid_t SpawnProgramAs(const Identity& who, const std::string& path, const std::vector<std::string>& args,
+                     int* stdout_fd = nullptr);
+
 }  // namespace vtx_test
 
 #endif
