@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include "checktime.h"
-#include "sensor_thread.h"
+#include "report_decode.h"
+#include "sensor_device.h"
 #include "visorlab_log.h"
 
 namespace {
@@ -13,22 +14,22 @@ constexpr int kProbeSize = 2;
 
 }  // namespace
 
-// Each probe holds mProbeMutex from its look at the descriptor to the end of
+// Each probe holds probeMutex from its look at the descriptor to the end of
 // its system call, so a close cannot come between them.
-void SensorThread::ReportCmd(int c) {
+void ReportCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&mProbeMutex);
-  bool open = mFd >= 0;
+  pthread_mutex_lock(&device->probeMutex);
+  bool open = device->fd >= 0;
   int r = -1;
   int error = 0;
   if (open) {
     checktime();
-    r = SetFeatureReport(buffer, kProbeSize);
+    r = SetFeatureReport(device, buffer, kProbeSize);
     error = errno;
     checktime();
   }
-  pthread_mutex_unlock(&mProbeMutex);
+  pthread_mutex_unlock(&device->probeMutex);
   if (!open) {
     ALOGD("ReportCmd() - invalid device handle");
     return;
@@ -41,24 +42,24 @@ void SensorThread::ReportCmd(int c) {
   ALOGD("ReportCmd() - write succeeded [%d] buffer[0] = 0x%x ioctl", c, buffer[0]);
 }
 
-void SensorThread::testWriteCmd(int c) {
+void testWriteCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&mProbeMutex);
-  int fd = mFd;
+  pthread_mutex_lock(&device->probeMutex);
+  int fd = device->fd;
   ssize_t r = -1;
   int error = 0;
   if (fd >= 0) {
     r = write(fd, buffer, kProbeSize);
     error = errno;
   }
-  pthread_mutex_unlock(&mProbeMutex);
+  pthread_mutex_unlock(&device->probeMutex);
   if (fd < 0) {
     ALOGD("testWriteCmd() - invalid device handle");
     return;
   }
   if (r < 0) {
-    NoteRequestError(error);
+    NoteRequestError(device, error);
     ALOGD("testWriteCmd() - write failed [%d] buffer[0] = 0x%x  ioctl %d!  %s ", c, buffer[0],
           error, strerror(error));
     return;

@@ -8,9 +8,8 @@
 
 #include <atomic>
 
+#include "mouse_pass.h"
 #include "worker_support.h"
-
-constexpr int kMouseReportSize = 4;
 
 class MouseThread {
  public:
@@ -34,8 +33,6 @@ class MouseThread {
  private:
   bool RunPass(int32_t state);
   bool AttachAndBind();
-  bool ReadReport();
-  void EchoReport();
   void DetachWorker();
   bool WorkerRunning();
 
@@ -49,8 +46,8 @@ class MouseThread {
   // Decides "already started" even before the worker has opened the device;
   // the worker thread, and the references that keep the object.
   WorkerLife mLife;
-  JNIEnv* mEnv;
-  jmethodID mMethodMouseData;
+  // The worker's environment and bound onMouseDataReceived, its report.
+  MouseJava mJava;
   uint8_t mReport[kMouseReportSize];
 };
 

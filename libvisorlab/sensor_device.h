@@ -1,0 +1,47 @@
+// The sensor node "/dev/ovr0": finding and opening it, its requests, commands and probes.
+#ifndef VISORLAB_SENSOR_DEVICE_H
+#define VISORLAB_SENSOR_DEVICE_H
+
+#include <pthread.h>
+#include <stdint.h>
+
+#include <atomic>
+
+constexpr int kDevPathSize = 32;
+
+struct SensorDevice {
+  // Read by Java threads (ReportCmd, testWriteCmd) while the worker opens
+  // and closes the device; probeMutex keeps a close from coming between
+  // their load and their system call, so they never reach a reused number.
+  std::atomic<int32_t> fd;
+  pthread_mutex_t probeMutex;
+  char path[kDevPathSize];  // found by CheckDevInfo
+  bool opened;              // set by OpenDevice, cleared by CloseDevice
+  // A read or request failed because the device went away.
+  std::atomic<bool> lost;
+  std::atomic<int> lostError;
+};
+
+void SensorDeviceInit(SensorDevice* device);
+void SensorDeviceDestroy(SensorDevice* device);  // closes it
+
+// Finds "/dev/ovr0" and stores it in device->path.
+bool CheckDevInfo(SensorDevice* device);
+bool CheckVendor(const char* path);  // accepts every node
+int OpenDevice(SensorDevice* device, const char* path);
+void CloseDevice(SensorDevice* device);
+// The request's result, -1 when no device is open or it fails (errno kept).
+int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len);
+int GetFeatureReport(SensorDevice* device, uint8_t* buf, int len);
+// The offset frame and the commands' feature frames, logged as sent.
+int SendFeatureFrame(SensorDevice* device, uint8_t* buf, int len);
+// One queued command's exchange: the length sent or received, 0 on failure.
+int WriteCmd(SensorDevice* device, int cmd, uint8_t* buf);
+// The two probes, straight from a Java thread.
+void ReportCmd(SensorDevice* device, int c);
+void testWriteCmd(SensorDevice* device, int c);
+// Marks the device lost when error says it went away.
+void NoteReadError(SensorDevice* device, int error);
+void NoteRequestError(SensorDevice* device, int error);
+
+#endif
