@@ -112,9 +112,7 @@ void CloseDevice(SensorDevice* device) {
   device->opened = false;
 }
 
-int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {
-  int fd = device->fd;
-  if (fd < 0) return -1;
+int SetFeatureReportOn(int fd, uint8_t* buf, int len) {
   // Report ID 0 means an unnumbered report: the ID byte is not sent.
   const uint8_t* frame = buf;
   int length = ClampLength(len);
@@ -122,7 +120,26 @@ int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {
     frame = buf + 1;
     length -= 1;
   }
-  return RequestResult(device, ioctl(fd, HIDIOCSFEATURE(length), frame));
+  return ioctl(fd, HIDIOCSFEATURE(length), frame);
+}
+
+int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {
+  int fd = device->fd;
+  if (fd < 0) return -1;
+  return RequestResult(device, SetFeatureReportOn(fd, buf, len));
+}
+
+bool TakeProbeHandle(SensorDevice* device, ProbeHandle* handle) {
+  pthread_mutex_lock(&device->probeMutex);
+  int fd = device->fd;
+  handle->fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  pthread_mutex_unlock(&device->probeMutex);
+  return fd >= 0;
+}
+
+void ReturnProbeHandle(SensorDevice* device, const ProbeHandle& handle, int error) {
+  if (handle.fd >= 0) close(handle.fd);
+  if (error != 0) NoteRequestError(device, error);
 }
 
 int GetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {

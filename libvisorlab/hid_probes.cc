@@ -14,26 +14,21 @@ constexpr int kProbeSize = 2;
 
 }  // namespace
 
-// Each probe holds probeMutex from its look at the descriptor to the end of
-// its system call, so a close cannot come between them.
+// Each probe makes its request on a handle of its own, outside any lock, so
+// a device that does not answer holds up only the probe.
 void ReportCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&device->probeMutex);
-  bool open = device->fd >= 0;
-  int r = -1;
-  int error = 0;
-  if (open) {
-    checktime();
-    r = SetFeatureReport(device, buffer, kProbeSize);
-    error = errno;
-    checktime();
-  }
-  pthread_mutex_unlock(&device->probeMutex);
-  if (!open) {
+  ProbeHandle handle;
+  if (!TakeProbeHandle(device, &handle)) {
     ALOGD("ReportCmd() - invalid device handle");
     return;
   }
+  checktime();
+  int r = handle.fd < 0 ? -1 : SetFeatureReportOn(handle.fd, buffer, kProbeSize);
+  int error = r < 0 ? errno : 0;
+  checktime();
+  ReturnProbeHandle(device, handle, error);
   if (r < 0) {
     ALOGD("ReportCmd() - write failed [%d] buffer[0] = 0x%x  ioctl %d!  %s ", c, buffer[0], error,
           strerror(error));
@@ -45,21 +40,15 @@ void ReportCmd(SensorDevice* device, int c) {
 void testWriteCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&device->probeMutex);
-  int fd = device->fd;
-  ssize_t r = -1;
-  int error = 0;
-  if (fd >= 0) {
-    r = write(fd, buffer, kProbeSize);
-    error = errno;
-  }
-  pthread_mutex_unlock(&device->probeMutex);
-  if (fd < 0) {
+  ProbeHandle handle;
+  if (!TakeProbeHandle(device, &handle)) {
     ALOGD("testWriteCmd() - invalid device handle");
     return;
   }
+  ssize_t r = handle.fd < 0 ? -1 : write(handle.fd, buffer, kProbeSize);
+  int error = r < 0 ? errno : 0;
+  ReturnProbeHandle(device, handle, error);
   if (r < 0) {
-    NoteRequestError(device, error);
     ALOGD("testWriteCmd() - write failed [%d] buffer[0] = 0x%x  ioctl %d!  %s ", c, buffer[0],
           error, strerror(error));
     return;

@@ -11,8 +11,8 @@ constexpr int kDevPathSize = 32;
 
 struct SensorDevice {
   // Read by Java threads (ReportCmd, testWriteCmd) while the worker opens
-  // and closes the device; probeMutex keeps a close from coming between
-  // their load and their system call, so they never reach a reused number.
+  // and closes the device; under probeMutex a probe takes a duplicate of it,
+  // so the worker's close never hands the number on to another file.
   std::atomic<int32_t> fd;
   pthread_mutex_t probeMutex;
   char path[kDevPathSize];  // found by CheckDevInfo
@@ -32,11 +32,25 @@ int OpenDevice(SensorDevice* device, const char* path);
 void CloseDevice(SensorDevice* device);
 // The request's result, -1 when no device is open or it fails (errno kept).
 int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len);
+// The same request on a descriptor: its result, -1 with errno on failure.
+int SetFeatureReportOn(int fd, uint8_t* buf, int len);
 int GetFeatureReport(SensorDevice* device, uint8_t* buf, int len);
 // The offset frame and the commands' feature frames, logged as sent.
 int SendFeatureFrame(SensorDevice* device, uint8_t* buf, int len);
 // One queued command's exchange: the length sent or received, 0 on failure.
 int WriteCmd(SensorDevice* device, int cmd, uint8_t* buf);
+// A probe's own descriptor of the open device, held only for its request:
+// a device that does not answer keeps the probe, never the worker's close.
+struct ProbeHandle {
+  int fd;
+};
+// false when no device is open; otherwise *handle is the probe's, or -1
+// (errno kept) when it cannot be made.
+bool TakeProbeHandle(SensorDevice* device, ProbeHandle* handle);
+// Closes the handle; error, the request's errno or 0, may mark the device
+// lost.
+void ReturnProbeHandle(SensorDevice* device, const ProbeHandle& handle, int error);
+
 // The two probes, straight from a Java thread.
 void ReportCmd(SensorDevice* device, int c);
 void testWriteCmd(SensorDevice* device, int c);

@@ -109,9 +109,9 @@ class FuseDevices {
   // call, through an unplug too; releasing answers the waiting requests in
   // order as the device at the path now would (an unplugged one's with
   // ENODEV). Stop answers them with ENODEV. HeldRequests counts those waiting.
-  // A request over the emulator channel (armhf) is a setxattr, which keeps
-  // the node's inode lock while it waits: other channel requests and writes
-  // to the node wait behind it, not counted.
+  // A held write, and a request over the emulator channel (armhf, a
+  // setxattr), keep the node's inode lock while they wait: reads, writes and
+  // other channel requests on the node wait behind them, not counted.
   bool HoldRequests(const std::string& path, bool hold);
   int HeldRequests(const std::string& path) const;
   std::vector<std::vector<uint8_t>> SetFeatureFrames(const std::string& path) const;
