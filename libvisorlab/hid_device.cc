@@ -44,6 +44,7 @@ void SensorDeviceInit(SensorDevice* device) {
   device->opened = false;
   device->lost = false;
   device->lostError = 0;
+  device->opens = 0;
 }
 
 void SensorDeviceDestroy(SensorDevice* device) {
@@ -104,6 +105,16 @@ int OpenDevice(SensorDevice* device, const char* path) {
   return fd;
 }
 
+int OpenSensorNode(SensorDevice* device) {
+  int fd = OpenDevice(device, device->path);
+  pthread_mutex_lock(&device->probeMutex);
+  device->fd = fd;
+  device->lost = false;
+  device->opens++;
+  pthread_mutex_unlock(&device->probeMutex);
+  return fd;
+}
+
 void CloseDevice(SensorDevice* device) {
   pthread_mutex_lock(&device->probeMutex);
   int fd = device->fd.exchange(-1);
@@ -133,13 +144,17 @@ bool TakeProbeHandle(SensorDevice* device, ProbeHandle* handle) {
   pthread_mutex_lock(&device->probeMutex);
   int fd = device->fd;
   handle->fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  handle->open = device->opens;
   pthread_mutex_unlock(&device->probeMutex);
   return fd >= 0;
 }
 
 void ReturnProbeHandle(SensorDevice* device, const ProbeHandle& handle, int error) {
   if (handle.fd >= 0) close(handle.fd);
-  if (error != 0) NoteRequestError(device, error);
+  if (error == 0) return;
+  pthread_mutex_lock(&device->probeMutex);
+  if (device->opens == handle.open && device->fd >= 0) NoteRequestError(device, error);
+  pthread_mutex_unlock(&device->probeMutex);
 }
 
 int GetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {

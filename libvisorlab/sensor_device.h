@@ -20,6 +20,9 @@ struct SensorDevice {
   // A read or request failed because the device went away.
   std::atomic<bool> lost;
   std::atomic<int> lostError;
+  // Counts the descriptors the worker has opened (under probeMutex), so a
+  // probe's late failure on an earlier one is not taken for this one's.
+  uint32_t opens;
 };
 
 void SensorDeviceInit(SensorDevice* device);
@@ -29,6 +32,9 @@ void SensorDeviceDestroy(SensorDevice* device);  // closes it
 bool CheckDevInfo(SensorDevice* device);
 bool CheckVendor(const char* path);  // accepts every node
 int OpenDevice(SensorDevice* device, const char* path);
+// The worker's open of device->path: the descriptor (negative on failure)
+// becomes the device's, not yet lost.
+int OpenSensorNode(SensorDevice* device);
 void CloseDevice(SensorDevice* device);
 // The request's result, -1 when no device is open or it fails (errno kept).
 int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len);
@@ -43,12 +49,13 @@ int WriteCmd(SensorDevice* device, int cmd, uint8_t* buf);
 // a device that does not answer keeps the probe, never the worker's close.
 struct ProbeHandle {
   int fd;
+  uint32_t open;  // the device's opens when it was taken
 };
 // false when no device is open; otherwise *handle is the probe's, or -1
 // (errno kept) when it cannot be made.
 bool TakeProbeHandle(SensorDevice* device, ProbeHandle* handle);
-// Closes the handle; error, the request's errno or 0, may mark the device
-// lost.
+// Closes the handle; error, the request's errno or 0, marks the device lost
+// when it says so and the descriptor the handle came from is still open.
 void ReturnProbeHandle(SensorDevice* device, const ProbeHandle& handle, int error);
 
 // The two probes, straight from a Java thread.

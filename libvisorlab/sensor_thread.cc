@@ -134,9 +134,7 @@ void SensorThread::RunWorker() {
 }
 
 void SensorThread::OnSensorEvent() {
-  mDevice.lost = false;
-  mDevice.fd = OpenDevice(&mDevice, mDevice.path);
-  if (mDevice.fd < 0) {
+  if (OpenSensorNode(&mDevice) < 0) {
     ALOGI("OnSensorEvent() invalid handler");
     CloseDevice(&mDevice);
     return;
