@@ -169,9 +169,9 @@ bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life) {
   life->phase = kWorkerIdle;
   life->threadKnown = false;
   pthread_cond_broadcast(&life->ended);
-  // Dropped under the mutex: a waiter holds its own reference, so the
-  // object outlives this unlock unless the worker was the last.
-  bool last = ReleaseObject(life);
   pthread_mutex_unlock(mutex);
-  return last;
+  // Dropped only after the worker's last touch of the object: a holder that
+  // never takes the mutex again (a command call, a destroy from a callback)
+  // may free it the moment the reference goes.
+  return ReleaseObject(life);
 }
