@@ -1,6 +1,8 @@
 // Both workers' Java class, attach, and the life of their thread and object.
 #include "worker_support.h"
 
+#include "visorlab_log.h"
+
 namespace {
 
 constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
@@ -28,11 +30,21 @@ jclass BindSensorModuleClass(JNIEnv* env, jclass old) {
 }
 
 void ReleaseSensorModuleClass(JavaVM* vm, jclass cls) {
+  if (cls == nullptr || vm == nullptr) return;
   JNIEnv* env = nullptr;
-  if (cls != nullptr && vm != nullptr &&
-      vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
     env->DeleteGlobalRef(cls);
+    return;
   }
+  // The last holder is a worker thread the VM does not know (it never
+  // attached, or has detached): it attaches for the release, as a leaked
+  // global reference stays for the life of the process.
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    ALOGI("ReleaseSensorModuleClass() - cannot attach, the class reference stays");
+    return;
+  }
+  env->DeleteGlobalRef(cls);
+  vm->DetachCurrentThread();
 }
 
 JNIEnv* AttachWorker(JavaVM* vm) {

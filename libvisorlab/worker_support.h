@@ -15,7 +15,8 @@
 // new one; null with the lookup's exception cleared when the class is not
 // there. old is kept because an ending worker may still be calling with it.
 jclass BindSensorModuleClass(JNIEnv* env, jclass old);
-// Releases a global reference from the destroying thread when it is attached.
+// Releases the global reference on the calling thread, attached to vm for the
+// release when it is not.
 void ReleaseSensorModuleClass(JavaVM* vm, jclass cls);
 // The calling thread attached to vm, or null.
 JNIEnv* AttachWorker(JavaVM* vm);
