@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "visorlab_log.h"
+#include "worker_kind.h"
 #include "worker_support.h"
 
 namespace {
@@ -24,6 +25,7 @@ MouseThread::MouseThread()
       mReport() {
   pthread_mutex_init(&mMutex, nullptr);
   WorkerLifeInit(&mLife);
+  ObjectBorn(MouseKind());
 }
 
 // Runs when the last reference goes: no worker uses the object any more.
@@ -32,6 +34,7 @@ MouseThread::~MouseThread() {
   pthread_mutex_destroy(&mMutex);
   WorkerLifeDestroy(&mLife);
   ReleaseSensorModuleClass(mJavaVM, mClass);
+  ObjectGone(MouseKind());
 }
 
 void MouseThread::Retain() { RetainObject(&mLife); }
@@ -67,8 +70,10 @@ void MouseThread::StartMouse() {
 }
 
 // From a worker thread (a callback) this only asks the worker to stop.
-void MouseThread::StopMouse() {
-  if (StopWorker(&mMutex, &mLife, &mState, &mRunning)) CloseDevice();
+void MouseThread::StopMouse(const timespec& deadline) {
+  StopResult result = StopWorker(&mMutex, &mLife, &mState, &mRunning, deadline);
+  if (result == kStopLate) ALOGI("StopMouse() - the worker has not ended, it ends by itself");
+  if (result == kStopEnded) CloseDevice();
 }
 
 bool MouseThread::WorkerRunning() { return WorkerStillRunning(&mMutex, &mLife); }
@@ -92,10 +97,15 @@ void MouseThread::CloseDevice() {
   if (fd >= 0) close(fd);
 }
 
+// As the sensor worker: a replaced object's worker may still hold the node.
 void MouseThread::RunWorker() {
   WorkerBegins(&mMutex, &mLife);
   do {
-    OnMouseEvent();
+    if (WaitForTurn(MouseKind(), &mRunning)) {
+      OnMouseEvent();
+    } else {
+      ALOGD("OnMouseEvent() - stopped before the last worker had ended");
+    }
   } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
   if (WorkerEnds(&mMutex, &mLife)) delete this;
 }

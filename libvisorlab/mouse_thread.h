@@ -5,6 +5,7 @@
 #include <jni.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <atomic>
 
@@ -20,7 +21,8 @@ class MouseThread {
 
   int Init(JNIEnv* env);
   void StartMouse();
-  void StopMouse();
+  // Waits for the worker until deadline at most (Java threads only).
+  void StopMouse(const timespec& deadline);
   int OpenDevice(const char* path);
   void CloseDevice();
   void OnMouseEvent();

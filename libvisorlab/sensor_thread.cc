@@ -5,6 +5,7 @@
 
 #include "java_values.h"
 #include "visorlab_log.h"
+#include "worker_kind.h"
 
 SensorThread::SensorThread()
     : mRunning(false),
@@ -19,6 +20,7 @@ SensorThread::SensorThread()
   pthread_mutex_init(&mMutex, nullptr);
   SensorDeviceInit(&mDevice);
   WorkerLifeInit(&mLife);
+  ObjectBorn(SensorKind());
 }
 
 // Runs when the last reference goes: no worker and no native call uses the
@@ -29,6 +31,7 @@ SensorThread::~SensorThread() {
   WorkerLifeDestroy(&mLife);
   CommandQueueFree(&mCmdQueue);
   ReleaseSensorModuleClass(mJavaVM, mClass);
+  ObjectGone(SensorKind());
 }
 
 void SensorThread::Retain() { RetainObject(&mLife); }
@@ -72,9 +75,12 @@ void SensorThread::StartSensor() {
 }
 
 // From a worker thread (a callback) this only asks the worker to stop: it
-// finishes its step, makes its last callback and cleans up itself.
-void SensorThread::StopSensor() {
-  if (!StopWorker(&mMutex, &mLife, &mState, &mRunning)) return;
+// finishes its step, makes its last callback and cleans up itself; so does
+// a worker that has not ended by the deadline.
+void SensorThread::StopSensor(const timespec& deadline) {
+  StopResult result = StopWorker(&mMutex, &mLife, &mState, &mRunning, deadline);
+  if (result == kStopLate) ALOGI("StopSensor() - the worker has not ended, it ends by itself");
+  if (result != kStopEnded) return;
   CloseDevice(&mDevice);
   EmptyQueuedWords(Queue());
 }
@@ -124,11 +130,17 @@ void SensorThread::EmptyQueueUnlessRestarting() {
 }
 
 // A start that came while the worker was ending runs on the same thread once
-// the ending run is over, so the two runs never share the object.
+// the ending run is over, so the two runs never share the object. A worker
+// whose object a destroy replaced may still hold the node: the new object's
+// worker opens it only once the old object is gone.
 void SensorThread::RunWorker() {
   WorkerBegins(&mMutex, &mLife);
   do {
-    OnSensorEvent();
+    if (WaitForTurn(SensorKind(), &mRunning)) {
+      OnSensorEvent();
+    } else {
+      ALOGD("OnSensorEvent() - stopped before the last worker had ended");
+    }
   } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
   if (WorkerEnds(&mMutex, &mLife)) delete this;
 }

@@ -5,6 +5,7 @@
 #include <jni.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <atomic>
 
@@ -25,7 +26,8 @@ class SensorThread {
 
   int Init(JNIEnv* env);
   void StartSensor();
-  void StopSensor();
+  // Waits for the worker until deadline at most (Java threads only).
+  void StopSensor(const timespec& deadline);
   // References: the global slot, each native call using the object, the
   // worker. Release drops one; the last deletes the object.
   void Retain();

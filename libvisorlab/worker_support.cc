@@ -59,7 +59,11 @@ void WorkerLifeInit(WorkerLife* life) {
   life->stopped = false;
   life->threadKnown = false;
   life->thread = pthread_t();
-  pthread_cond_init(&life->ended, nullptr);
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  pthread_cond_init(&life->ended, &attr);
+  pthread_condattr_destroy(&attr);
   life->refs = 1;
 }
 
@@ -126,19 +130,25 @@ bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), 
   return false;
 }
 
-bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
-                std::atomic<bool>* running) {
+StopResult StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                      std::atomic<bool>* running, const timespec& deadline) {
   pthread_mutex_lock(mutex);
   life->stopped = true;
   life->restart = false;
   *running = false;
   if (life->phase != kWorkerIdle) *state = kRequestStop;
   bool mayWait = !tOnWorkerThread && !IsWorker(life);
-  while (mayWait && life->phase != kWorkerIdle) pthread_cond_wait(&life->ended, mutex);
-  bool ended = life->phase == kWorkerIdle;
+  bool inTime = true;
+  while (mayWait && inTime && life->phase != kWorkerIdle) {
+    inTime = pthread_cond_timedwait(&life->ended, mutex, &deadline) == 0;
+  }
+  StopResult result = kStopEnded;
+  if (life->phase != kWorkerIdle) result = mayWait ? kStopLate : kStopAsked;
   pthread_mutex_unlock(mutex);
-  return ended;
+  return result;
 }
+
+bool OnWorkerThread() { return tOnWorkerThread; }
 
 void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life) {
   tOnWorkerThread = true;
