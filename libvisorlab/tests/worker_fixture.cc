@@ -28,6 +28,8 @@ bool PollUntil(Done done) {
 
 }  // namespace
 
+bool Eventually(const std::function<bool()>& done) { return PollUntil(done); }
+
 bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count) {
   return PollUntil([&] {
     std::vector<std::string> texts = log.Texts("VISORLAB_log");
