@@ -97,17 +97,12 @@ void MouseThread::CloseDevice() {
   if (fd >= 0) close(fd);
 }
 
-// As the sensor worker: a replaced object's worker may still hold the node.
 void MouseThread::RunWorker() {
-  WorkerBegins(&mMutex, &mLife);
-  do {
-    if (WaitForTurn(MouseKind(), &mRunning)) {
-      OnMouseEvent();
-    } else {
-      ALOGD("OnMouseEvent() - stopped before the last worker had ended");
-    }
-  } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
-  if (WorkerEnds(&mMutex, &mLife)) delete this;
+  auto run = [](void* object) { static_cast<MouseThread*>(object)->OnMouseEvent(); };
+  if (RunWorkerThread(&mMutex, &mLife, MouseKind(), &mState, &mRunning, run, this,
+                      "OnMouseEvent() - stopped before the last worker had ended")) {
+    delete this;
+  }
 }
 
 void MouseThread::OnMouseEvent() {

@@ -129,20 +129,12 @@ void SensorThread::EmptyQueueUnlessRestarting() {
   pthread_mutex_unlock(&mMutex);
 }
 
-// A start that came while the worker was ending runs on the same thread once
-// the ending run is over, so the two runs never share the object. A worker
-// whose object a destroy replaced may still hold the node: the new object's
-// worker opens it only once the old object is gone.
 void SensorThread::RunWorker() {
-  WorkerBegins(&mMutex, &mLife);
-  do {
-    if (WaitForTurn(SensorKind(), &mRunning)) {
-      OnSensorEvent();
-    } else {
-      ALOGD("OnSensorEvent() - stopped before the last worker had ended");
-    }
-  } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
-  if (WorkerEnds(&mMutex, &mLife)) delete this;
+  auto run = [](void* object) { static_cast<SensorThread*>(object)->OnSensorEvent(); };
+  if (RunWorkerThread(&mMutex, &mLife, SensorKind(), &mState, &mRunning, run, this,
+                      "OnSensorEvent() - stopped before the last worker had ended")) {
+    delete this;
+  }
 }
 
 void SensorThread::OnSensorEvent() {

@@ -8,11 +8,7 @@ constexpr int kTurnPollMs = 50;  // a stop is seen within about one working step
 WorkerKind* NewKind() {
   WorkerKind* kind = new WorkerKind;
   pthread_mutex_init(&kind->mutex, nullptr);
-  pthread_condattr_t attr;
-  pthread_condattr_init(&attr);
-  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-  pthread_cond_init(&kind->changed, &attr);
-  pthread_condattr_destroy(&attr);
+  InitMonotonicCondition(&kind->changed);
   kind->alive = 0;
   kind->published = 0;
   return kind;
@@ -45,6 +41,14 @@ timespec DeadlineAfterMs(int ms) {
   now.tv_sec += ms / 1000 + nanos / 1000000000L;
   now.tv_nsec = nanos % 1000000000L;
   return now;
+}
+
+void InitMonotonicCondition(pthread_cond_t* cond) {
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  pthread_cond_init(cond, &attr);
+  pthread_condattr_destroy(&attr);
 }
 
 void ObjectBorn(WorkerKind* kind) {

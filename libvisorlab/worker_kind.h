@@ -20,8 +20,9 @@ WorkerKind* SensorKind();
 WorkerKind* MouseKind();
 
 // A time ms from now on CLOCK_MONOTONIC, which a stepped wall clock leaves
-// alone.
+// alone; conditions waited on until such a time are made on that clock.
 timespec DeadlineAfterMs(int ms);
+void InitMonotonicCondition(pthread_cond_t* cond);
 
 void ObjectBorn(WorkerKind* kind);
 // The object's last act, at the end of its destructor.

@@ -2,6 +2,7 @@
 #include "worker_support.h"
 
 #include "visorlab_log.h"
+#include "worker_kind.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ void WorkerLifeInit(WorkerLife* life) {
   life->stopped = false;
   life->threadKnown = false;
   life->thread = pthread_t();
-  pthread_condattr_t attr;
-  pthread_condattr_init(&attr);
-  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-  pthread_cond_init(&life->ended, &attr);
-  pthread_condattr_destroy(&attr);
+  InitMonotonicCondition(&life->ended);
   life->refs = 1;
 }
 
@@ -196,4 +193,18 @@ bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life) {
   // never takes the mutex again (a command call, a destroy from a callback)
   // may free it the moment the reference goes.
   return ReleaseObject(life);
+}
+
+bool RunWorkerThread(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind, int32_t* state,
+                     std::atomic<bool>* running, void (*run)(void*), void* object,
+                     const char* skipped) {
+  WorkerBegins(mutex, life);
+  do {
+    if (WaitForTurn(kind, running)) {
+      run(object);
+    } else {
+      ALOGD("%s", skipped);
+    }
+  } while (WorkerRestarts(mutex, life, state, running));
+  return WorkerEnds(mutex, life);
 }

@@ -87,4 +87,14 @@ bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
 // reference dropped. True when it was the last: the worker deletes it.
 bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life);
 
+struct WorkerKind;
+// The worker thread's whole life on its object: run(object) once no older
+// object of its kind holds the node (skipped, logged, when a stop comes
+// first), again for a start that came while it was ending, so two runs never
+// share the object. True when the worker let go of the last reference: the
+// caller deletes the object.
+bool RunWorkerThread(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind, int32_t* state,
+                     std::atomic<bool>* running, void (*run)(void*), void* object,
+                     const char* skipped);
+
 #endif

@@ -47,6 +47,23 @@ class VisorlabEnding : public WorkerTest {
     java.join();
     return inTime;
   }
+  // nativeReportCmd(cmd) on a Java thread of its own, waiting in its request
+  // (the node holds requests); the caller releases and joins it.
+  std::thread HeldProbe(int cmd) {
+    std::thread probe([this, cmd] {
+      Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportCmd(jvm->JavaThreadEnv(),
+                                                                         nullptr, cmd);
+    });
+    EXPECT_TRUE(WaitForHeld(1));
+    return probe;
+  }
+  // Every worker has let go: the node closed, no class reference left, no
+  // misuse of the VM.
+  void ExpectAllLetGo() {
+    EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
+    EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
+    EXPECT_TRUE(jvm->Errors().empty());
+  }
   bool WaitForHeld(int count) {
     return devices.WaitUntil([&] { return devices.HeldRequests(kOvr) == count; }, kWaitMs);
   }
@@ -81,20 +98,14 @@ TEST_F(VisorlabEnding, AProbeTheDeviceDoesNotAnswerLeavesTheWorkerFreeToEnd) {
   StartSensor();
   LogCapture log;
   ASSERT_TRUE(devices.HoldRequests(kOvr, true));
-  std::thread probe([&] {
-    Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportCmd(jvm->JavaThreadEnv(),
-                                                                       nullptr, 5);
-  });
-  EXPECT_TRUE(WaitForHeld(1));
+  std::thread probe = HeldProbe(5);
   EXPECT_TRUE(ReturnsWithin(3000, NativeDestroy, [&] { devices.HoldRequests(kOvr, false); }));
   EXPECT_TRUE(jvm->WaitForDetaches(1, kWaitMs));
   EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 1u);
   devices.HoldRequests(kOvr, false);
   probe.join();
   EXPECT_TRUE(HasLog(log, "ReportCmd() - write succeeded [5] buffer[0] = 0x5 ioctl"));
-  EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
-  EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
-  EXPECT_TRUE(jvm->Errors().empty());
+  ExpectAllLetGo();
 }
 
 // The worker's own callback destroys it while a probe waits in a request:
@@ -106,11 +117,7 @@ TEST_F(VisorlabEnding, TheLastHolderFreesTheObjectAfterItsWorkerHasLetGo) {
   size_t threads = ThreadCount();
   StartSensor();
   ASSERT_TRUE(devices.HoldRequests(kOvr, true));
-  std::thread probe([&] {
-    Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportCmd(jvm->JavaThreadEnv(),
-                                                                       nullptr, 5);
-  });
-  EXPECT_TRUE(WaitForHeld(1));
+  std::thread probe = HeldProbe(5);
   std::atomic<bool> destroyed{false};
   jvm->CallIn("onSensorOffsetValueReceived", [&](JNIEnv* workerEnv) {
     NativeDestroy(workerEnv);
@@ -122,9 +129,7 @@ TEST_F(VisorlabEnding, TheLastHolderFreesTheObjectAfterItsWorkerHasLetGo) {
   devices.HoldRequests(kOvr, false);
   probe.join();
   EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 1u);
-  EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
-  EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
-  EXPECT_TRUE(jvm->Errors().empty());
+  ExpectAllLetGo();
 }
 
 // A probe's request on the last run's descriptor fails (ENODEV) only after
@@ -135,11 +140,7 @@ TEST_F(VisorlabEnding, ALateFailureOfTheLastRunsDescriptorLeavesTheNextRunAlone)
   StartSensor();
   LogCapture log;
   ASSERT_TRUE(devices.HoldRequests(kOvr, true));
-  std::thread probe([&] {
-    Java_com_trivolt_android_app_visorlab_SensorModule_nativeReportCmd(jvm->JavaThreadEnv(),
-                                                                       nullptr, 0x40);
-  });
-  EXPECT_TRUE(WaitForHeld(1));
+  std::thread probe = HeldProbe(0x40);
   EXPECT_TRUE(devices.RemoveDevice(kOvr));
   EXPECT_TRUE(jvm->WaitForCalls("onSensorStateChanged", 1, kWaitMs));
   EXPECT_TRUE(jvm->WaitForDetaches(1, kWaitMs));
@@ -208,9 +209,7 @@ TEST_F(VisorlabEnding, InitAfterADestroyFromTheMouseCallbackWaitsForTheEndingWor
   EXPECT_EQ(devices.TotalOpens(kOvr), 2);
   Destroy();
   EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 2u);
-  EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
-  EXPECT_EQ(jvm->LiveGlobalRefs(), 0);
-  EXPECT_TRUE(jvm->Errors().empty());
+  ExpectAllLetGo();
 }
 
 // The worker waits in a request the device never answers: nativeDestroy
