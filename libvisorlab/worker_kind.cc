@@ -83,6 +83,7 @@ bool WaitForOldObjects(WorkerKind* kind, const timespec& deadline) {
 bool WaitForTurn(WorkerKind* kind, const std::atomic<bool>* running) {
   pthread_mutex_lock(&kind->mutex);
   while (kind->alive > 1 && *running) WaitUntil(kind, DeadlineAfterMs(kTurnPollMs));
+  bool turn = kind->alive <= 1;
   pthread_mutex_unlock(&kind->mutex);
-  return *running;
+  return turn;
 }

@@ -32,7 +32,9 @@ void SetPublished(WorkerKind* kind, bool published);
 // when the deadline passed first.
 bool WaitForOldObjects(WorkerKind* kind, const timespec& deadline);
 // For a worker about to open its node: waits while an older object of its
-// kind is still alive and running stays set; false when it was stopped.
+// kind is still alive and running stays set; false when it was stopped
+// before the older one was gone (a run stopped at once still opens the node
+// when it need not wait, as any run does).
 bool WaitForTurn(WorkerKind* kind, const std::atomic<bool>* running);
 
 #endif
