@@ -184,13 +184,21 @@ TEST_F(ReentrantLifecycleTest, InitRightAfterADestroyFromTheMouseCallback) {
   ReactIn("onMouseDataReceived", "nativeDestroy");
   devices_.InjectReport(kMouseNode, {1, 2, 3, 4});
   ASSERT_EQ("onMouseDataReceived 1 2 3 4", NextEvent(kHangMs));
-  ASSERT_EQ("nativeDestroy done", NextEvent(kHangMs));
+  // Java starts as soon as the callback's line says the destroy returned;
+  // the sensor's stop may come before or after that line.
+  std::vector<std::string> seen;
+  while (seen.empty() || seen.back() != "nativeDestroy done") {
+    ASSERT_LT(seen.size(), 2u);
+    seen.push_back(NextEvent(kHangMs));
+  }
   int result = -1;
   BoundedCall init([&] { result = NativeInit(); });
   ASSERT_TRUE(Returned(&init));
   EXPECT_EQ(1, result);
-  EXPECT_EQ(1, PendingEvents());  // the old worker's stop came first
-  EXPECT_EQ(kStateLine, NextEvent(kHangMs));
+  for (int pending = PendingEvents(); pending > 0; --pending) seen.push_back(NextEvent(kHangMs));
+  std::sort(seen.begin(), seen.end());
+  // The old worker's stop came before the start's 1, and only once.
+  EXPECT_EQ((std::vector<std::string>{"nativeDestroy done", kStateLine}), seen);
   EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));
   EXPECT_EQ(2, devices_.TotalOpens(kSensorNode));
   EXPECT_EQ(1, devices_.OpenCount(kSensorNode));
