@@ -56,6 +56,12 @@ WorkerTest::~WorkerTest() {
   if (jvm) jvm->Release();  // a failed test may leave a callback held
   if (env != nullptr) Destroy();
   devices.Stop();
+  // A worker may still be letting go of its object (which can release the
+  // class reference) when nativeDestroy has returned: the fake VM outlives it.
+  // (Boot counted the device server's thread, which Stop has ended.)
+  if (jvm) {
+    EXPECT_TRUE(WaitForThreadCount(threadsAfterBoot - 1));
+  }
 }
 
 void WorkerTest::Boot(const std::vector<std::string>& nodes,
@@ -65,6 +71,7 @@ void WorkerTest::Boot(const std::vector<std::string>& nodes,
     ASSERT_TRUE(devices.AddHidrawDevice(node, vtx_test::HidrawInfo{}));
   }
   ASSERT_TRUE(devices.Start());
+  threadsAfterBoot = ThreadCount();
   env = jvm->JavaThreadEnv();
 }
 

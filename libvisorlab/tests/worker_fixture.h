@@ -48,6 +48,7 @@ class WorkerTest : public ::testing::Test {
   std::unique_ptr<FakeJvm> jvm;
   vtx_test::FuseDevices devices;
   JNIEnv* env = nullptr;
+  size_t threadsAfterBoot = 0;
 };
 
 }  // namespace visorlab_test
