@@ -16,20 +16,24 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_compile_definitions(_FILE_OFFSET_BITS=64)
 endif()
 
-# Find the Debian builds of Android's liblog and libcutils for the target ABI.
-set(vtx_android_libdir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android)
-if(NOT CMAKE_LIBRARY_ARCHITECTURE)
-  set(vtx_android_libdir /usr/lib/x86_64-linux-gnu/android)
+if(VTX_ANDROID)
+  include(${CMAKE_CURRENT_LIST_DIR}/android/phone_libraries.cmake)
+else()
+  # Find the Debian builds of Android's liblog and libcutils for the target ABI.
+  set(vtx_android_libdir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android)
+  if(NOT CMAKE_LIBRARY_ARCHITECTURE)
+    set(vtx_android_libdir /usr/lib/x86_64-linux-gnu/android)
+  endif()
+  foreach(lib log cutils)
+    find_library(VTX_ANDROID_${lib} NAMES ${lib} PATHS ${vtx_android_libdir} NO_DEFAULT_PATH REQUIRED)
+    add_library(android::${lib} SHARED IMPORTED GLOBAL)
+    set_target_properties(android::${lib} PROPERTIES
+      IMPORTED_LOCATION ${VTX_ANDROID_${lib}}
+      INTERFACE_INCLUDE_DIRECTORIES /usr/include/android)
+  endforeach()
+  find_package(GTest REQUIRED)
 endif()
-foreach(lib log cutils)
-  find_library(VTX_ANDROID_${lib} NAMES ${lib} PATHS ${vtx_android_libdir} NO_DEFAULT_PATH REQUIRED)
-  add_library(android::${lib} SHARED IMPORTED GLOBAL)
-  set_target_properties(android::${lib} PROPERTIES
-    IMPORTED_LOCATION ${VTX_ANDROID_${lib}}
-    INTERFACE_INCLUDE_DIRECTORIES /usr/include/android)
-endforeach()
 
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(benchmark QUIET)
@@ -68,9 +72,25 @@ function(vtx_record_target name)
   set_property(GLOBAL APPEND PROPERTY VTX_TARGETS ${name})
 endfunction()
 
-# vtx_library(NAME SHARED|STATIC|OBJECT SOURCES ... [LIBS ...] [USES ...])
+# On the phone a vendor library or program links the platform's C++ runtime;
+# an application's library (APP) the one its application carries, the NDK's,
+# whose names live in its own namespace std::__ndk1.
+function(vtx_cxx_runtime target app)
+  if(NOT VTX_ANDROID)
+    return()
+  endif()
+  if(app)
+    target_compile_definitions(${target} PRIVATE _LIBCPP_ABI_NAMESPACE=__ndk1)
+    target_link_libraries(${target} PRIVATE android::cxx_shared)
+  else()
+    target_link_libraries(${target} PRIVATE android::cxx)
+  endif()
+endfunction()
+
+# vtx_library(NAME SHARED|STATIC|OBJECT SOURCES ... [LIBS ...] [USES ...] [APP])
+# APP: the native library of an application (on the phone: against the public API).
 function(vtx_library name kind)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;USES" ${ARGN})
+  cmake_parse_arguments(A "APP" "" "SOURCES;LIBS;USES" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
   vtx_warnings(${name})
   vtx_record_target(${name})
@@ -79,6 +99,7 @@ function(vtx_library name kind)
   endif()
   vtx_uses(${name} ${A_USES})
   if(kind STREQUAL "SHARED")
+    vtx_cxx_runtime(${name} "${A_APP}")
     # Deliverables carry their own name (libirhal.so, not liblibirhal.so).
     if(name MATCHES "^lib")
       set_target_properties(${name} PROPERTIES PREFIX "")
@@ -101,6 +122,7 @@ function(vtx_program name)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
   endif()
   vtx_uses(${name} ${A_USES})
+  vtx_cxx_runtime(${name} OFF)
 endfunction()
 
 # vtx_gtest(NAME SOURCES ... [LIBS ...] [USES ...] [TSAN])

@@ -2,10 +2,12 @@
 
 #include "measurement_log.h"
 
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <log/log.h>
 
@@ -71,7 +73,12 @@ void measurement_log_open() {
   snprintf(path, sizeof(path), HRM_LOG_DIR "/%s_hrm_log_%04d%02d%02d-%02d%02d%02d.csv",
            hrm_is_newer_part() ? "hrs4402" : "hrs4400", local.tm_year + 1900, local.tm_mon + 1,
            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  logfile = fopen(path, "w");
+  // The directory is the sensor service's to write, but never follow a link
+  // planted there; O_NONBLOCK keeps a FIFO from stopping the host's thread.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  logfile = fdopen(fd, "w");
+  if (!logfile) close(fd);
 }
 
 void measurement_log_header() {

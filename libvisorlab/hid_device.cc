@@ -9,7 +9,8 @@
 
 #include <stdio.h>
 
-#include "sensor_thread.h"
+#include "report_decode.h"
+#include "sensor_device.h"
 #include "visorlab_log.h"
 
 namespace {
@@ -25,10 +26,34 @@ int ClampLength(int len) {
   return len > kReportSize ? kReportSize : len;
 }
 
+// -1 for a failed request, which keeps its errno for the caller's message.
+int RequestResult(SensorDevice* device, int r) {
+  if (r >= 0) return r;
+  int error = errno;
+  NoteRequestError(device, error);
+  errno = error;
+  return -1;
+}
+
 }  // namespace
 
-bool SensorThread::CheckDevInfo() {
-  memset(mDevPath, 0, sizeof mDevPath);
+void SensorDeviceInit(SensorDevice* device) {
+  device->fd = -1;
+  pthread_mutex_init(&device->probeMutex, nullptr);
+  memset(device->path, 0, sizeof device->path);
+  device->opened = false;
+  device->lost = false;
+  device->lostError = 0;
+  device->opens = 0;
+}
+
+void SensorDeviceDestroy(SensorDevice* device) {
+  CloseDevice(device);
+  pthread_mutex_destroy(&device->probeMutex);
+}
+
+bool CheckDevInfo(SensorDevice* device) {
+  memset(device->path, 0, sizeof device->path);
   DIR* dir = opendir("/dev");
   if (dir == nullptr) {
     ALOGD("CheckDevInfo() - open dir failed");
@@ -45,7 +70,7 @@ bool SensorThread::CheckDevInfo() {
     if (length < 0 || length >= kDevPathSize) continue;
     ALOGD("CheckDevInfo() - check: %s", path);
     if (strcmp(path, kSensorNode) == 0 && CheckVendor(path)) {
-      memcpy(mDevPath, path, static_cast<size_t>(length) + 1);
+      memcpy(device->path, path, static_cast<size_t>(length) + 1);
       found = true;
     }
   }
@@ -53,13 +78,13 @@ bool SensorThread::CheckDevInfo() {
   return found;
 }
 
-bool SensorThread::CheckVendor(const char* path) {
+bool CheckVendor(const char* path) {
   (void)path;  // every node is accepted
   return true;
 }
 
-int SensorThread::OpenDevice(const char* path) {
-  mDeviceOpened = false;
+int OpenDevice(SensorDevice* device, const char* path) {
+  device->opened = false;
   if (path == nullptr || path[0] == '\0') {
     ALOGD("OpenDevice() - invalid path");
     return -1;
@@ -67,30 +92,38 @@ int SensorThread::OpenDevice(const char* path) {
   ALOGD("OpenDevice() - %s", path);
   int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
-    mDeviceOpened = true;
+    device->opened = true;
     return fd;
   }
   ALOGD("OpenDevice() - failed to open %s [w]", path);
   fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    mDeviceOpened = true;
+    device->opened = true;
     return fd;
   }
   ALOGD("OpenDevice() - failed to open %s", path);
   return fd;
 }
 
-void SensorThread::CloseDevice() {
-  pthread_mutex_lock(&mProbeMutex);
-  int fd = mFd.exchange(-1);
-  if (fd >= 0) close(fd);
-  pthread_mutex_unlock(&mProbeMutex);
-  mDeviceOpened = false;
+int OpenSensorNode(SensorDevice* device) {
+  int fd = OpenDevice(device, device->path);
+  pthread_mutex_lock(&device->probeMutex);
+  device->fd = fd;
+  device->lost = false;
+  device->opens++;
+  pthread_mutex_unlock(&device->probeMutex);
+  return fd;
 }
 
-int SensorThread::SetFeatureReport(uint8_t* buf, int len) {
-  int fd = mFd;
-  if (fd < 0) return -1;
+void CloseDevice(SensorDevice* device) {
+  pthread_mutex_lock(&device->probeMutex);
+  int fd = device->fd.exchange(-1);
+  if (fd >= 0) close(fd);
+  pthread_mutex_unlock(&device->probeMutex);
+  device->opened = false;
+}
+
+int SetFeatureReportOn(int fd, uint8_t* buf, int len) {
   // Report ID 0 means an unnumbered report: the ID byte is not sent.
   const uint8_t* frame = buf;
   int length = ClampLength(len);
@@ -98,40 +131,54 @@ int SensorThread::SetFeatureReport(uint8_t* buf, int len) {
     frame = buf + 1;
     length -= 1;
   }
-  return RequestResult(ioctl(fd, HIDIOCSFEATURE(length), frame));
+  return ioctl(fd, HIDIOCSFEATURE(length), frame);
 }
 
-int SensorThread::GetFeatureReport(uint8_t* buf, int len) {
-  int fd = mFd;
+int SetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {
+  int fd = device->fd;
+  if (fd < 0) return -1;
+  return RequestResult(device, SetFeatureReportOn(fd, buf, len));
+}
+
+bool TakeProbeHandle(SensorDevice* device, ProbeHandle* handle) {
+  pthread_mutex_lock(&device->probeMutex);
+  int fd = device->fd;
+  handle->fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  handle->open = device->opens;
+  pthread_mutex_unlock(&device->probeMutex);
+  return fd >= 0;
+}
+
+void ReturnProbeHandle(SensorDevice* device, const ProbeHandle& handle, int error) {
+  if (handle.fd >= 0) close(handle.fd);
+  if (error == 0) return;
+  pthread_mutex_lock(&device->probeMutex);
+  if (device->opens == handle.open && device->fd >= 0) NoteRequestError(device, error);
+  pthread_mutex_unlock(&device->probeMutex);
+}
+
+int GetFeatureReport(SensorDevice* device, uint8_t* buf, int len) {
+  int fd = device->fd;
   if (fd < 0) return -1;
   int length = ClampLength(len);
-  int r = RequestResult(ioctl(fd, HIDIOCGFEATURE(length), buf));
+  int r = RequestResult(device, ioctl(fd, HIDIOCGFEATURE(length), buf));
   return r > length ? length : r;
 }
 
-// -1 for a failed request, which keeps its errno for the caller's message.
-int SensorThread::RequestResult(int r) {
-  if (r >= 0) return r;
-  int error = errno;
-  NoteRequestError(error);
-  errno = error;
-  return -1;
-}
-
 // FUSE reports an unmounted node as ENOTCONN: gone as well.
-void SensorThread::NoteReadError(int error) {
+void NoteReadError(SensorDevice* device, int error) {
   if (error == ENODEV || error == EIO || error == ENOTCONN) {
-    mLostError = error;
-    mDeviceLost = true;
+    device->lostError = error;
+    device->lost = true;
   }
 }
 
 // A removed hidraw device fails requests with ENODEV. EIO is a request the
 // device refused or let time out (Bluetooth and uhid devices do so while
 // alive): a failed request, not a lost device.
-void SensorThread::NoteRequestError(int error) {
+void NoteRequestError(SensorDevice* device, int error) {
   if (error == ENODEV || error == ENOTCONN) {
-    mLostError = error;
-    mDeviceLost = true;
+    device->lostError = error;
+    device->lost = true;
   }
 }

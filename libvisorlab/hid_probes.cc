@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include "checktime.h"
-#include "sensor_thread.h"
+#include "report_decode.h"
+#include "sensor_device.h"
 #include "visorlab_log.h"
 
 namespace {
@@ -13,26 +14,21 @@ constexpr int kProbeSize = 2;
 
 }  // namespace
 
-// Each probe holds mProbeMutex from its look at the descriptor to the end of
-// its system call, so a close cannot come between them.
-void SensorThread::ReportCmd(int c) {
+// Each probe makes its request on a handle of its own, outside any lock, so
+// a device that does not answer holds up only the probe.
+void ReportCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&mProbeMutex);
-  bool open = mFd >= 0;
-  int r = -1;
-  int error = 0;
-  if (open) {
-    checktime();
-    r = SetFeatureReport(buffer, kProbeSize);
-    error = errno;
-    checktime();
-  }
-  pthread_mutex_unlock(&mProbeMutex);
-  if (!open) {
+  ProbeHandle handle;
+  if (!TakeProbeHandle(device, &handle)) {
     ALOGD("ReportCmd() - invalid device handle");
     return;
   }
+  checktime();
+  int r = handle.fd < 0 ? -1 : SetFeatureReportOn(handle.fd, buffer, kProbeSize);
+  int error = r < 0 ? errno : 0;
+  checktime();
+  ReturnProbeHandle(device, handle, error);
   if (r < 0) {
     ALOGD("ReportCmd() - write failed [%d] buffer[0] = 0x%x  ioctl %d!  %s ", c, buffer[0], error,
           strerror(error));
@@ -41,24 +37,18 @@ void SensorThread::ReportCmd(int c) {
   ALOGD("ReportCmd() - write succeeded [%d] buffer[0] = 0x%x ioctl", c, buffer[0]);
 }
 
-void SensorThread::testWriteCmd(int c) {
+void testWriteCmd(SensorDevice* device, int c) {
   uint8_t buffer[kReportSize] = {};
   buffer[0] = static_cast<uint8_t>(c & 0xFF);
-  pthread_mutex_lock(&mProbeMutex);
-  int fd = mFd;
-  ssize_t r = -1;
-  int error = 0;
-  if (fd >= 0) {
-    r = write(fd, buffer, kProbeSize);
-    error = errno;
-  }
-  pthread_mutex_unlock(&mProbeMutex);
-  if (fd < 0) {
+  ProbeHandle handle;
+  if (!TakeProbeHandle(device, &handle)) {
     ALOGD("testWriteCmd() - invalid device handle");
     return;
   }
+  ssize_t r = handle.fd < 0 ? -1 : write(handle.fd, buffer, kProbeSize);
+  int error = r < 0 ? errno : 0;
+  ReturnProbeHandle(device, handle, error);
   if (r < 0) {
-    NoteRequestError(error);
     ALOGD("testWriteCmd() - write failed [%d] buffer[0] = 0x%x  ioctl %d!  %s ", c, buffer[0],
           error, strerror(error));
     return;

@@ -9,6 +9,7 @@
 #include "sensor_thread.h"
 #include "visorlab_log.h"
 #include "vtx/export.h"
+#include "worker_kind.h"
 
 // The sensor object is published and taken under gSlotMutex, the mouse
 // object under gLifecycleMutex; atomic so tests may look at them.
@@ -25,29 +26,55 @@ std::mutex gLifecycleMutex;
 // Guards taking a reference to the published sensor object.
 std::mutex gSlotMutex;
 
+// How long a Java thread waits for a worker: nativeDestroy for the workers
+// it stops (a device that never answers must not hold the application's
+// main thread), a start for the worker a destroy left ending.
+constexpr int kWorkerWaitMs = 1000;
+
 // Unpublished first, so calls from now on see no object; the worker is
 // stopped outside the lifecycle lock, and the object goes with its last
 // reference (a worker destroyed from its own callback frees it itself).
-void StopAndRelease(MouseThread* mouse) {
+void StopAndRelease(MouseThread* mouse, const timespec& deadline) {
   if (mouse == nullptr) return;
-  mouse->StopMouse();
+  mouse->StopMouse(deadline);
   mouse->Release();
 }
 
-void StopAndRelease(SensorThread* sensor) {
+void StopAndRelease(SensorThread* sensor, const timespec& deadline) {
   if (sensor == nullptr) return;
-  sensor->StopSensor();
+  sensor->StopSensor(deadline);
   sensor->Release();
+}
+
+// A destroyed object's worker may still be ending, with the node open. A
+// start from a Java thread waits for it a while rather than open the node a
+// second time. A worker thread (a callback) never waits: the new object's
+// worker waits instead.
+bool OldObjectsGone(WorkerKind* kind) {
+  return OnWorkerThread() || WaitForOldObjects(kind, DeadlineAfterMs(kWorkerWaitMs));
 }
 
 SensorThread* UnpublishSensor() {
   std::lock_guard<std::mutex> hold(gSlotMutex);
+  SetPublished(SensorKind(), false);
   return gSensorThread.exchange(nullptr);
 }
 
 void PublishSensor(SensorThread* sensor) {
   std::lock_guard<std::mutex> hold(gSlotMutex);
+  SetPublished(SensorKind(), true);
   gSensorThread = sensor;
+}
+
+// The mouse object is published and taken under gLifecycleMutex.
+MouseThread* UnpublishMouse() {
+  SetPublished(MouseKind(), false);
+  return gMouseThread.exchange(nullptr);
+}
+
+void PublishMouse(MouseThread* mouse) {
+  SetPublished(MouseKind(), true);
+  gMouseThread = mouse;
 }
 
 // The sensor object for a command call, held until ReleaseForCommand, or
@@ -89,6 +116,10 @@ VTX_EXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved) {
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JNIEnv* env,
                                                                               jobject) {
   ALOGD("SensorModule_nativeInit");
+  if (!OldObjectsGone(SensorKind())) {
+    ALOGI("SensorModule_nativeInit - the last sensor worker has not ended");
+    return 0;
+  }
   SensorThread* failed = nullptr;
   {
     std::lock_guard<std::mutex> hold(gLifecycleMutex);
@@ -103,22 +134,23 @@ VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JN
     }
     failed = UnpublishSensor();
   }
-  StopAndRelease(failed);
+  StopAndRelease(failed, DeadlineAfterMs(kWorkerWaitMs));
   return 0;
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroy(JNIEnv*,
                                                                                 jobject) {
   ALOGD("SensorModule_nativeDestroy");
+  const timespec deadline = DeadlineAfterMs(kWorkerWaitMs);  // for both workers
   MouseThread* mouse = nullptr;
   SensorThread* sensor = nullptr;
   {
     std::lock_guard<std::mutex> hold(gLifecycleMutex);
-    mouse = gMouseThread.exchange(nullptr);
+    mouse = UnpublishMouse();
     sensor = UnpublishSensor();
   }
-  StopAndRelease(mouse);
-  StopAndRelease(sensor);
+  StopAndRelease(mouse, deadline);
+  StopAndRelease(sensor, deadline);
 }
 
 VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeSendCmd(JNIEnv*, jobject,
@@ -176,22 +208,26 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateD
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMouse(JNIEnv* env,
                                                                                    jobject) {
   ALOGD("SensorModule_nativeInitMouse");
+  if (!OldObjectsGone(MouseKind())) {
+    ALOGI("SensorModule_nativeInitMouse - the last mouse worker has not ended");
+    return 0;
+  }
   MouseThread* failed = nullptr;
   {
     std::lock_guard<std::mutex> hold(gLifecycleMutex);
     MouseThread* mouse = gMouseThread;
     if (mouse == nullptr) {
       mouse = new MouseThread;  // its one reference is the slot's
-      gMouseThread = mouse;
+      PublishMouse(mouse);
     }
     if (mouse->Init(env) != 0) {
       mouse->StartMouse();
       return 1;
     }
     ALOGD("MouseThread Init() failed");
-    failed = gMouseThread.exchange(nullptr);
+    failed = UnpublishMouse();
   }
-  StopAndRelease(failed);
+  StopAndRelease(failed, DeadlineAfterMs(kWorkerWaitMs));
   return 0;
 }
 
@@ -201,9 +237,9 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeDestroy
   MouseThread* mouse = nullptr;
   {
     std::lock_guard<std::mutex> hold(gLifecycleMutex);
-    mouse = gMouseThread.exchange(nullptr);
+    mouse = UnpublishMouse();
   }
-  StopAndRelease(mouse);
+  StopAndRelease(mouse, DeadlineAfterMs(kWorkerWaitMs));
 }
 
 }  // extern "C"

@@ -1,22 +1,16 @@
-// The mouse worker: one 4-byte report per pass, echoed to the device and passed to Java.
+// MouseThread's life cycle and the mouse worker's outer loop.
 #include "mouse_thread.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <string.h>
 #include <unistd.h>
 
-#include "java_values.h"
 #include "visorlab_log.h"
+#include "worker_kind.h"
 #include "worker_support.h"
 
 namespace {
 
 constexpr const char* kMouseNode = "/dev/hidraw1";
-constexpr int kMouseWaitMs = 100;
-
-bool IsDeviceGone(int error) { return error == ENODEV || error == EIO || error == ENOTCONN; }
 
 }  // namespace
 
@@ -27,11 +21,11 @@ MouseThread::MouseThread()
       mFd(-1),
       mRunning(false),
       mLife(),
-      mEnv(nullptr),
-      mMethodMouseData(nullptr),
+      mJava(),
       mReport() {
   pthread_mutex_init(&mMutex, nullptr);
   WorkerLifeInit(&mLife);
+  ObjectBorn(MouseKind());
 }
 
 // Runs when the last reference goes: no worker uses the object any more.
@@ -40,6 +34,7 @@ MouseThread::~MouseThread() {
   pthread_mutex_destroy(&mMutex);
   WorkerLifeDestroy(&mLife);
   ReleaseSensorModuleClass(mJavaVM, mClass);
+  ObjectGone(MouseKind());
 }
 
 void MouseThread::Retain() { RetainObject(&mLife); }
@@ -75,8 +70,10 @@ void MouseThread::StartMouse() {
 }
 
 // From a worker thread (a callback) this only asks the worker to stop.
-void MouseThread::StopMouse() {
-  if (StopWorker(&mMutex, &mLife, &mState, &mRunning)) CloseDevice();
+void MouseThread::StopMouse(const timespec& deadline) {
+  StopResult result = StopWorker(&mMutex, &mLife, &mState, &mRunning, deadline);
+  if (result == kStopLate) ALOGI("StopMouse() - the worker has not ended, it ends by itself");
+  if (result == kStopEnded) CloseDevice();
 }
 
 bool MouseThread::WorkerRunning() { return WorkerStillRunning(&mMutex, &mLife); }
@@ -101,11 +98,11 @@ void MouseThread::CloseDevice() {
 }
 
 void MouseThread::RunWorker() {
-  WorkerBegins(&mMutex, &mLife);
-  do {
-    OnMouseEvent();
-  } while (WorkerRestarts(&mMutex, &mLife, &mState, &mRunning));
-  if (WorkerEnds(&mMutex, &mLife)) delete this;
+  auto run = [](void* object) { static_cast<MouseThread*>(object)->OnMouseEvent(); };
+  if (RunWorkerThread(&mMutex, &mLife, MouseKind(), &mState, &mRunning, run, this,
+                      "OnMouseEvent() - stopped before the last worker had ended")) {
+    delete this;
+  }
 }
 
 void MouseThread::OnMouseEvent() {
@@ -115,8 +112,7 @@ void MouseThread::OnMouseEvent() {
     CloseDevice();
     return;
   }
-  mEnv = nullptr;
-  mMethodMouseData = nullptr;
+  mJava = MouseJava{nullptr, mClass, nullptr};
   while (mRunning) {
     // mMutex is held only to take and reset the request, never across the
     // wait or the Java call: the callback may stop this very worker.
@@ -135,14 +131,15 @@ void MouseThread::OnMouseEvent() {
 }
 
 void MouseThread::DetachWorker() {
-  if (mEnv == nullptr) return;
+  JNIEnv* env = mJava.env;
+  if (env == nullptr) return;
   // A destroyed object may be freed on this thread once it is detached,
   // where the class reference could no longer be released.
   if (StopRequested(&mMutex, &mLife) && mClass != nullptr) {
-    mEnv->DeleteGlobalRef(mClass);
+    env->DeleteGlobalRef(mClass);
     mClass = nullptr;
   }
-  mEnv = nullptr;
+  mJava = MouseJava{};
   mJavaVM->DetachCurrentThread();
 }
 
@@ -150,35 +147,7 @@ void MouseThread::DetachWorker() {
 bool MouseThread::RunPass(int32_t state) {
   if (state == kRequestAttach) return AttachAndBind();
   if (state == kRequestStop) return false;
-  pollfd ready{};
-  ready.fd = mFd;
-  ready.events = POLLIN;
-  if (poll(&ready, 1, kMouseWaitMs) < 1) {
-    ALOGD("OnMouseEvent() read timeout");
-    return true;
-  }
-  return ReadReport();
-}
-
-// Reads, echoes and passes on one report; false when the device is gone.
-bool MouseThread::ReadReport() {
-  ssize_t got = read(mFd, mReport, sizeof mReport);
-  int error = errno;
-  EchoReport();
-  if (got < 0) {
-    ALOGI("OnMouseEvent() read error %d", static_cast<int>(got));
-    if (IsDeviceGone(error)) {
-      ALOGI("OnMouseEvent() device lost [%d] %s", error, strerror(error));
-      return false;
-    }
-    return true;
-  }
-  if (mEnv != nullptr && mMethodMouseData != nullptr) {
-    CallJavaStatic(mEnv, mClass, mMethodMouseData, static_cast<jint>(mReport[0]),
-                   static_cast<jint>(mReport[1]), static_cast<jint>(mReport[2]),
-                   static_cast<jint>(mReport[3]));
-  }
-  return true;
+  return RunMousePass(mFd, mJava, mReport);
 }
 
 bool MouseThread::AttachAndBind() {
@@ -187,24 +156,14 @@ bool MouseThread::AttachAndBind() {
     ALOGI("OnMouseEvent() failed to get env");
     return false;
   }
-  mEnv = env;
-  mMethodMouseData = env->GetStaticMethodID(mClass, "onMouseDataReceived", "(IIII)V");
-  if (mMethodMouseData == nullptr) {
+  mJava.env = env;
+  mJava.method = env->GetStaticMethodID(mClass, "onMouseDataReceived", "(IIII)V");
+  if (mJava.method == nullptr) {
     env->ExceptionClear();
     ALOGI("OnMouseEvent() failed to find method");
     return false;
   }
   return true;
-}
-
-void MouseThread::EchoReport() {
-  ssize_t written = write(mFd, mReport, sizeof mReport);
-  if (written < 0) {
-    int error = errno;
-    ALOGI("writecmd %d %d %s", static_cast<int>(written), error, strerror(error));
-    return;
-  }
-  ALOGI("writecmd ok %d", static_cast<int>(written));
 }
 
 void* MouseThread_StartFn(void* arg) {

@@ -5,12 +5,12 @@
 #include <jni.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <atomic>
 
+#include "mouse_pass.h"
 #include "worker_support.h"
-
-constexpr int kMouseReportSize = 4;
 
 class MouseThread {
  public:
@@ -21,7 +21,8 @@ class MouseThread {
 
   int Init(JNIEnv* env);
   void StartMouse();
-  void StopMouse();
+  // Waits for the worker until deadline at most (Java threads only).
+  void StopMouse(const timespec& deadline);
   int OpenDevice(const char* path);
   void CloseDevice();
   void OnMouseEvent();
@@ -34,8 +35,6 @@ class MouseThread {
  private:
   bool RunPass(int32_t state);
   bool AttachAndBind();
-  bool ReadReport();
-  void EchoReport();
   void DetachWorker();
   bool WorkerRunning();
 
@@ -49,8 +48,8 @@ class MouseThread {
   // Decides "already started" even before the worker has opened the device;
   // the worker thread, and the references that keep the object.
   WorkerLife mLife;
-  JNIEnv* mEnv;
-  jmethodID mMethodMouseData;
+  // The worker's environment and bound onMouseDataReceived, its report.
+  MouseJava mJava;
   uint8_t mReport[kMouseReportSize];
 };
 

@@ -51,6 +51,10 @@ const CallbackEntry kCallbacks[] = {
 
 }  // namespace
 
+bool CanCall(const SensorJava& java, jmethodID method) {
+  return java.env != nullptr && method != nullptr;
+}
+
 bool BindSensorCallbacks(JNIEnv* env, jclass cls, SensorCallbacks* callbacks) {
   *callbacks = SensorCallbacks{};
   for (const CallbackEntry& entry : kCallbacks) {

@@ -25,6 +25,19 @@ struct SensorCallbacks {
   jmethodID jMethodProximity;
 };
 
+// What a callback needs of the sensor worker: its environment (null until
+// it is attached), the class the methods are bound on, java/lang/String for
+// the string arrays, and the bound methods.
+struct SensorJava {
+  JNIEnv* env;
+  jclass cls;
+  jclass stringClass;
+  SensorCallbacks callbacks;
+};
+
+// A callback is made only with an environment and a bound method.
+bool CanCall(const SensorJava& java, jmethodID method);
+
 // Binds the callbacks in table order. At the first missing mandatory method
 // its message is logged and false returned; the methods bound so far stay
 // bound. A missing optional method stays null.

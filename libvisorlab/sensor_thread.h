@@ -2,20 +2,20 @@
 #ifndef VISORLAB_SENSOR_THREAD_H
 #define VISORLAB_SENSOR_THREAD_H
 
-#include <android/sensor.h>
 #include <jni.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <atomic>
 
 #include "command_queue.h"
-#include "reply_decode.h"
-#include "report_decode.h"
+#include "report_dispatch.h"
 #include "sensor_callbacks.h"
+#include "sensor_device.h"
+#include "worker_queue.h"
 #include "worker_support.h"
-
-constexpr int kDevPathSize = 32;
+#include "working_step.h"
 
 class SensorThread {
  public:
@@ -26,7 +26,8 @@ class SensorThread {
 
   int Init(JNIEnv* env);
   void StartSensor();
-  void StopSensor();
+  // Waits for the worker until deadline at most (Java threads only).
+  void StopSensor(const timespec& deadline);
   // References: the global slot, each native call using the object, the
   // worker. Release drops one; the last deletes the object.
   void Retain();
@@ -42,90 +43,37 @@ class SensorThread {
 
   void OnSensorEvent();
 
-  // Device access.
-  bool CheckDevInfo();
-  bool CheckVendor(const char* path);
-  int OpenDevice(const char* path);
-  void CloseDevice();
-  int SetFeatureReport(uint8_t* buf, int len);
-  int GetFeatureReport(uint8_t* buf, int len);
-  int WriteCmd(int cmd, uint8_t* buf);
+  // The probes Java sends straight to the device.
   void ReportCmd(int c);
   void testWriteCmd(int c);
-  const char* DevPath() const { return mDevPath; }
 
  private:
-  // Worker life.
   bool AttachAndBind();
   void FinishWorker();
   void DetachWorker();
-  bool TakeWord(int* word);
-  void EmptyQueue();
   void EmptyQueueUnlessRestarting();
   bool WorkerRunning();
   void SetWorkerPhase(WorkerPhase phase);
-  void NoteReadError(int error);
-  void NoteRequestError(int error);
-  int RequestResult(int r);
-  void AppendWords(const int32_t* words, int count);
-  int SendFeatureFrame(uint8_t* buf, int len);
-
-  // The working step and its commands.
-  void WorkingStep();
-  void NVWriteStep();
-  void OffsetWriteStep();
-  void ReportOffsetReadBack(int value);
-  int WaitForInput();
-  int ReadReport(int ready);
-
-  // Dispatch of a classified report to Java.
-  void HandleReport(int size);
-  void HandleMessage(int msgType);
-  bool CanCall(jmethodID method) const;
-  void OnTrackerData(int size);
-  void OnVersionInfo();
-  void OnCalData();
-  void OnCrossAxis();
-  void OnTouchInfo();
-  void OnFirmUpdate();
-  void OnTouchPage(int msgType);
-  void OnMagsensor();
-  void OnProximity();
-  void OnSerialNumber();
-  void OnNV();
-  void OnBIST();
-  void OnOffsetRead();
-  void OnAccel();
-  void SendShorts(jmethodID method, const int16_t* values, int count);
+  WorkerQueue Queue();
+  SensorStep Step();
 
   std::atomic<bool> mRunning;
   pthread_mutex_t mMutex;
   int32_t mState;
   JavaVM* mJavaVM;
   jclass mClass;
-  // Read by Java threads (ReportCmd, testWriteCmd) while the worker opens
-  // and closes the device; mProbeMutex keeps a close from coming between
-  // their load and their system call, so they never reach a reused number.
-  std::atomic<int32_t> mFd;
-  pthread_mutex_t mProbeMutex;
-  char mDevPath[kDevPathSize];
+  // The descriptor, the path CheckDevInfo found, and whether it is open.
+  SensorDevice mDevice;
   std::atomic<bool> mUpdateData;
-  bool mDeviceOpened;
   CommandQueue mCmdQueue;
-  int16_t DeltaBuffer[kTouchBufferSize];
-  int16_t ABSBuffer[kTouchBufferSize];
 
   // Decides "already started" even before the worker has opened the device;
   // the worker thread, and the references that keep the object.
   WorkerLife mLife;
-  // A read or request failed because the device went away.
-  std::atomic<bool> mDeviceLost;
-  std::atomic<int> mLostError;
-  JNIEnv* mEnv;
-  jclass mStringClass;
-  SensorCallbacks mCallbacks;
-  uint8_t mBuffer[kReportSize];
-  ASensorEvent mMagEvent;
+  // The worker's Java side (its environment, String class, bound callbacks)
+  // and what its steps keep between them (buffer, touch pages, magnetometer).
+  SensorJava mJava;
+  SensorReports mReports;
 };
 
 // The worker thread's entry: runs the worker on the object, then lets go of it.

@@ -1,7 +1,7 @@
 // The main version reply: its log block and the String[8] handed to Java.
 #include "java_values.h"
 #include "reply_decode.h"
-#include "sensor_thread.h"
+#include "version_dispatch.h"
 #include "visorlab_log.h"
 
 namespace {
@@ -28,25 +28,25 @@ void LogVersionInfo(const VersionInfo& info) {
 
 }  // namespace
 
-void SensorThread::OnVersionInfo() {
-  if (!CanCall(mCallbacks.jMethodVerInfo) || mStringClass == nullptr) {
+void DispatchVersionInfo(const SensorJava& java, const uint8_t* buffer) {
+  if (!CanCall(java, java.callbacks.jMethodVerInfo) || java.stringClass == nullptr) {
     ALOGD("OnSensorEvent() - call VerInfo failed");
     return;
   }
   VersionInfo info;
-  DecodeVersionInfo(mBuffer, &info);
+  DecodeVersionInfo(buffer, &info);
   LogVersionInfo(info);
-  jobjectArray fields = mEnv->NewObjectArray(kVersionFields, mStringClass, nullptr);
+  jobjectArray fields = java.env->NewObjectArray(kVersionFields, java.stringClass, nullptr);
   if (fields == nullptr) {
-    mEnv->ExceptionClear();
+    java.env->ExceptionClear();
     return;
   }
   for (int k = 0; k < kVersionFields; ++k) {
-    jstring text = NewJavaText(mEnv, info.fields[k], kTextFieldSize);
-    if (text != nullptr) mEnv->SetObjectArrayElement(fields, k, text);
-    DeleteJavaLocal(mEnv, text);
+    jstring text = NewJavaText(java.env, info.fields[k], kTextFieldSize);
+    if (text != nullptr) java.env->SetObjectArrayElement(fields, k, text);
+    DeleteJavaLocal(java.env, text);
   }
-  CallJavaStatic(mEnv, mClass, mCallbacks.jMethodVerInfo, fields,
+  CallJavaStatic(java.env, java.cls, java.callbacks.jMethodVerInfo, fields,
                  static_cast<jbyte>(info.update));
-  DeleteJavaLocal(mEnv, fields);
+  DeleteJavaLocal(java.env, fields);
 }

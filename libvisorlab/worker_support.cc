@@ -1,6 +1,9 @@
 // Both workers' Java class, attach, and the life of their thread and object.
 #include "worker_support.h"
 
+#include "visorlab_log.h"
+#include "worker_kind.h"
+
 namespace {
 
 constexpr const char* kSensorModuleClass = "com/trivolt/android/app/visorlab/SensorModule";
@@ -28,11 +31,21 @@ jclass BindSensorModuleClass(JNIEnv* env, jclass old) {
 }
 
 void ReleaseSensorModuleClass(JavaVM* vm, jclass cls) {
+  if (cls == nullptr || vm == nullptr) return;
   JNIEnv* env = nullptr;
-  if (cls != nullptr && vm != nullptr &&
-      vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
     env->DeleteGlobalRef(cls);
+    return;
   }
+  // The last holder is a worker thread the VM does not know (it never
+  // attached, or has detached): it attaches for the release, as a leaked
+  // global reference stays for the life of the process.
+  if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    ALOGI("ReleaseSensorModuleClass() - cannot attach, the class reference stays");
+    return;
+  }
+  env->DeleteGlobalRef(cls);
+  vm->DetachCurrentThread();
 }
 
 JNIEnv* AttachWorker(JavaVM* vm) {
@@ -47,7 +60,7 @@ void WorkerLifeInit(WorkerLife* life) {
   life->stopped = false;
   life->threadKnown = false;
   life->thread = pthread_t();
-  pthread_cond_init(&life->ended, nullptr);
+  InitMonotonicCondition(&life->ended);
   life->refs = 1;
 }
 
@@ -114,19 +127,25 @@ bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), 
   return false;
 }
 
-bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
-                std::atomic<bool>* running) {
+StopResult StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                      std::atomic<bool>* running, const timespec& deadline) {
   pthread_mutex_lock(mutex);
   life->stopped = true;
   life->restart = false;
   *running = false;
   if (life->phase != kWorkerIdle) *state = kRequestStop;
   bool mayWait = !tOnWorkerThread && !IsWorker(life);
-  while (mayWait && life->phase != kWorkerIdle) pthread_cond_wait(&life->ended, mutex);
-  bool ended = life->phase == kWorkerIdle;
+  bool inTime = true;
+  while (mayWait && inTime && life->phase != kWorkerIdle) {
+    inTime = pthread_cond_timedwait(&life->ended, mutex, &deadline) == 0;
+  }
+  StopResult result = kStopEnded;
+  if (life->phase != kWorkerIdle) result = mayWait ? kStopLate : kStopAsked;
   pthread_mutex_unlock(mutex);
-  return ended;
+  return result;
 }
+
+bool OnWorkerThread() { return tOnWorkerThread; }
 
 void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life) {
   tOnWorkerThread = true;
@@ -169,9 +188,23 @@ bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life) {
   life->phase = kWorkerIdle;
   life->threadKnown = false;
   pthread_cond_broadcast(&life->ended);
-  // Dropped under the mutex: a waiter holds its own reference, so the
-  // object outlives this unlock unless the worker was the last.
-  bool last = ReleaseObject(life);
   pthread_mutex_unlock(mutex);
-  return last;
+  // Dropped only after the worker's last touch of the object: a holder that
+  // never takes the mutex again (a command call, a destroy from a callback)
+  // may free it the moment the reference goes.
+  return ReleaseObject(life);
+}
+
+bool RunWorkerThread(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind, int32_t* state,
+                     std::atomic<bool>* running, void (*run)(void*), void* object,
+                     const char* skipped) {
+  WorkerBegins(mutex, life);
+  do {
+    if (WaitForTurn(kind, running)) {
+      run(object);
+    } else {
+      ALOGD("%s", skipped);
+    }
+  } while (WorkerRestarts(mutex, life, state, running));
+  return WorkerEnds(mutex, life);
 }

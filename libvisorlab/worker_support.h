@@ -5,6 +5,7 @@
 #include <jni.h>
 #include <pthread.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <atomic>
 
@@ -15,7 +16,8 @@
 // new one; null with the lookup's exception cleared when the class is not
 // there. old is kept because an ending worker may still be calling with it.
 jclass BindSensorModuleClass(JNIEnv* env, jclass old);
-// Releases a global reference from the destroying thread when it is attached.
+// Releases the global reference on the calling thread, attached to vm for the
+// release when it is not.
 void ReleaseSensorModuleClass(JavaVM* vm, jclass cls);
 // The calling thread attached to vm, or null.
 JNIEnv* AttachWorker(JavaVM* vm);
@@ -32,7 +34,7 @@ struct WorkerLife {
   bool stopped;       // the object is being destroyed: no worker runs again
   bool threadKnown;   // thread names the worker (set by the worker itself)
   pthread_t thread;
-  pthread_cond_t ended;    // broadcast when phase becomes idle
+  pthread_cond_t ended;    // broadcast when phase becomes idle; CLOCK_MONOTONIC
   std::atomic<int> refs;   // the global slot, calls in progress, the worker
 };
 
@@ -59,12 +61,20 @@ bool WorkerStillRunning(pthread_mutex_t* mutex, const WorkerLife* life);
 // Starts fn(arg) detached, holding a reference for it; false (phase idle
 // again) when it cannot start.
 bool LaunchWorker(pthread_mutex_t* mutex, WorkerLife* life, void* (*fn)(void*), void* arg);
+enum StopResult {
+  kStopEnded,  // no worker runs any more
+  kStopAsked,  // from a worker thread: the worker ends by itself
+  kStopLate,   // the deadline passed: the worker ends by itself
+};
 // Posts the stop request and, unless the caller is a worker thread (this
-// object's or the other's, in a callback), waits for the worker to finish.
-// True when no worker runs any more; otherwise the worker, ending, closes
-// the device and lets go of the object itself.
-bool StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
-                std::atomic<bool>* running);
+// object's or the other's, in a callback), waits for the worker to finish,
+// until deadline at most: a worker stuck in a call the device never answers
+// must not hold the caller. A worker that has not ended closes the device
+// and lets go of the object itself.
+StopResult StopWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
+                      std::atomic<bool>* running, const timespec& deadline);
+// Whether the calling thread is one of the library's workers.
+bool OnWorkerThread();
 // The worker's first act: it names its thread and marks it a worker thread.
 void WorkerBegins(pthread_mutex_t* mutex, WorkerLife* life);
 bool RestartPending(pthread_mutex_t* mutex, const WorkerLife* life);
@@ -76,5 +86,15 @@ bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
 // The worker's last act on the object: phase idle, waiters woken, its
 // reference dropped. True when it was the last: the worker deletes it.
 bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life);
+
+struct WorkerKind;
+// The worker thread's whole life on its object: run(object) once no older
+// object of its kind holds the node (skipped, logged, when a stop comes
+// first), again for a start that came while it was ending, so two runs never
+// share the object. True when the worker let go of the last reference: the
+// caller deletes the object.
+bool RunWorkerThread(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind, int32_t* state,
+                     std::atomic<bool>* running, void (*run)(void*), void* object,
+                     const char* skipped);
 
 #endif

@@ -4,13 +4,14 @@
 
 #include "checktime.h"
 #include "hid_commands.h"
-#include "sensor_thread.h"
+#include "report_decode.h"
+#include "sensor_device.h"
 #include "visorlab_log.h"
 
-int SensorThread::SendFeatureFrame(uint8_t* buf, int len) {
+int SendFeatureFrame(SensorDevice* device, uint8_t* buf, int len) {
   ALOGD("SetFeatureReport - start");
   checktime();
-  int r = SetFeatureReport(buf, len);
+  int r = SetFeatureReport(device, buf, len);
   int error = errno;
   checktime();
   if (r < 0) {
@@ -23,12 +24,12 @@ int SensorThread::SendFeatureFrame(uint8_t* buf, int len) {
   return r;
 }
 
-int SensorThread::WriteCmd(int cmd, uint8_t* buf) {
-  if (mFd < 0) {
+int WriteCmd(SensorDevice* device, int cmd, uint8_t* buf) {
+  if (device->fd < 0) {
     ALOGD("WriteCmd() - invalid device handle");
     return 0;
   }
-  if (!mDeviceOpened) {
+  if (!device->opened) {
     ALOGD("WriteCmd() - cannot write cmd");
     return 0;
   }
@@ -37,7 +38,7 @@ int SensorThread::WriteCmd(int cmd, uint8_t* buf) {
     buf[0] = info.reportId;
     checktime();
     ALOGD("VISORLAB time GetFeatureReport - start");
-    int r = GetFeatureReport(buf, kReportSize);
+    int r = GetFeatureReport(device, buf, kReportSize);
     int error = errno;
     checktime();
     if (r >= 0) {
@@ -54,7 +55,7 @@ int SensorThread::WriteCmd(int cmd, uint8_t* buf) {
     } else {
       BuildFeatureFrame(cmd, buf);
     }
-    int r = SendFeatureFrame(buf, info.frameSize);
+    int r = SendFeatureFrame(device, buf, info.frameSize);
     return r < 0 ? 0 : r;
   }
   ALOGD("WriteCmd() - invalid cmd [%d]", cmd);

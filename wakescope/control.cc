@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "activity.h"
+#include "client_peer.h"
 #include "event_log.h"
 #include "options.h"
 #include "wakescope_log.h"
@@ -106,7 +107,8 @@ void acceptLoop(int listen_fd) {
       continue;
     }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    handleClient(fd);
+    // Refused peers are closed before a byte of theirs is read.
+    if (clientAllowed(fd)) handleClient(fd);
     close(fd);
   }
 }

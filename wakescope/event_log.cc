@@ -1,13 +1,15 @@
 #include "event_log.h"
 
 #include <fcntl.h>
+#include <private/android_filesystem_config.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "log_dir_files.h"
 #include "options.h"
-#include "shell.h"
 #include "uptime.h"
 #include "wakescope_log.h"
 
@@ -28,6 +30,18 @@ int stamp_fd = -1;
 
 void generationPath(char (&path)[64], int generation) {
   snprintf(path, sizeof(path), "%s%d", kLogBase, generation);
+}
+
+// The first line of a log file: the local date and time as the shell's
+// `date` prints it by default, in the time zone the environment selects.
+size_t formatDateLine(char (&line)[kLineSize]) {
+  tzset();  // localtime_r alone need not look at the environment's zone
+  const time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return 0;
+  const size_t n = strftime(line, sizeof(line) - 1, "%a %b %e %H:%M:%S %Z %Y", &local);
+  line[n] = '\n';
+  return n + 1;
 }
 
 double currentStamp() {
@@ -77,10 +91,12 @@ int openEventLog() {
   }
   char current[64];
   generationPath(current, 0);
-  runShellCommand("date > %s", current);
-  runShellCommand("chmod 644 %s", current);
-  runShellCommand("chown system.system %s", current);
-  log_fd = open(current, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  log_fd = createFresh(current, O_RDWR | O_APPEND, 0644);
+  if (log_fd < 0) return log_fd;
+  char date[kLineSize];
+  ssize_t ignored = write(log_fd, date, formatDateLine(date));
+  (void)ignored;
+  setOwnerAndMode(log_fd, AID_SYSTEM, AID_SYSTEM, 0644);
   return log_fd;
 }
 

@@ -3,13 +3,16 @@
 #include <cutils/properties.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <private/android_filesystem_config.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "bounded_read.h"
+#include "log_dir_files.h"
 #include "options.h"
-#include "shell.h"
 #include "wakescope_log.h"
 
 const char kEnableFilePath[] = "/data/log/wakescopeEnable";
@@ -28,20 +31,24 @@ bool markerPresent() {
   return true;
 }
 
-// The current time as the shell's date command tells it; -1 if unreadable.
-int currentTimeFromShell(int* now) {
-  runShellCommand("date +%%s > %s", kTempDatePath);
-  int fd = open(kTempDatePath, O_RDONLY | O_CLOEXEC);
+// Writes the current time in seconds as `date +%s` prints it into the
+// temporary date file and reads it back from there; -1 if that fails.
+int currentTimeFromDateFile(int* now) {
+  const int fd = createFresh(kTempDatePath, O_RDWR, 0666);
   if (fd < 0) {
     ALOGI("wakescopeTEMPDATE open fail %s", strerror(errno));
     return -1;
   }
   char text[129];
+  const int len = snprintf(text, sizeof(text), "%lld\n", static_cast<long long>(time(nullptr)));
+  ssize_t ignored = write(fd, text, static_cast<size_t>(len));
+  (void)ignored;
+  lseek(fd, 0, SEEK_SET);
   readTerminated(fd, text, sizeof(text));
   *now = leadingInt(text);
   ALOGI("curdate %d:%s", *now, text);
   close(fd);
-  runShellCommand("rm -f %s", kTempDatePath);
+  unlink(kTempDatePath);
   return 0;
 }
 
@@ -58,7 +65,7 @@ int checkEnable() {
 
 int checkBuildDate() {
   int now = 0;
-  if (currentTimeFromShell(&now) != 0) return -1;
+  if (currentTimeFromDateFile(&now) != 0) return -1;
   char value[PROPERTY_VALUE_MAX];
   if (property_get("ro.build.date.utc", value, "0") <= 0 || value[0] == '\0') {
     ALOGI("property read fail");
@@ -74,12 +81,15 @@ int checkBuildDate() {
 }
 
 void readEnableFile() {
-  int fd = open(kEnableFilePath, O_RDONLY | O_CLOEXEC);
+  int fd = openForReading(kEnableFilePath);
   if (fd < 0) {
     // A single newline selects nothing; the shell group may add option words.
-    runShellCommand("echo > %s", kEnableFilePath);
-    runShellCommand("chown system.shell %s", kEnableFilePath);
-    runShellCommand("chmod 664 %s", kEnableFilePath);
+    fd = createFresh(kEnableFilePath, O_WRONLY, 0666);
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, "\n", 1);
+    (void)ignored;
+    setOwnerAndMode(fd, AID_SYSTEM, AID_SHELL, 0664);
+    close(fd);
     return;
   }
   char text[65];
@@ -97,4 +107,4 @@ void readEnableFile() {
   }
 }
 
-void removeEnableFile() { runShellCommand("rm -r %s", kEnableFilePath); }
+void removeEnableFile() { removeTree(kEnableFilePath); }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,53 @@ TEST(EntryLog, OlderPartLogName) {
   EXPECT_EQ(name.rfind("/data/HRM/hrs4400_hrm_log_", 0), 0u) << name;
   EXPECT_EQ(name.size(), std::string("/data/HRM/hrs4400_hrm_log_20261218-093000.csv").size());
 }
+
+struct PlantedCase {
+  const char* name;
+  bool root_only_target;  // else the links dangle
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class EntryLogLinks : public ::testing::TestWithParam<PlantedCase> {};
+
+// Links at the names the next log may take (the local time to the second).
+TEST_P(EntryLogLinks, ALinkAtTheLogsNameIsNotFollowed) {
+  MakeDriver(true);
+  reset_state(1);  // makes the directory
+  close_state();
+  ASSERT_TRUE(vtx_test::RemovePath(NewestLogPath()));
+  const std::string target = "/data/root_only";
+  if (GetParam().root_only_target) {
+    ASSERT_TRUE(vtx_test::WriteFile(target, "secret\n", 0600));
+  }
+  const time_t now = time(nullptr);
+  for (time_t t = now; t < now + 5; ++t) {
+    struct tm local;
+    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    char name[128];
+    strftime(name, sizeof(name), "/data/HRM/hrs4402_hrm_log_%Y%m%d-%H%M%S.csv", &local);
+    ASSERT_EQ(symlink(target.c_str(), name), 0) << name;
+  }
+  reset_state(1);
+  EXPECT_EQ(logfile, nullptr);
+  for (int i = 0; i < 20; ++i) Call(kNewerIr, kNewerIr);
+  close_state();
+  EXPECT_EQ(vtx_test::ReadFileOr(target, "(absent)"), GetParam().root_only_target ? "secret\n" : "(absent)");
+  struct stat st;
+  if (GetParam().root_only_target) {
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(stat("/data/HRM", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0776u & ~mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EntryLogLinks,
+                         ::testing::Values(PlantedCase{"RootOnlyFile", true}, PlantedCase{"Dangling", false}),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
 
 // Descriptors this process holds on files under /data/HRM.
 int OpenLogs() {

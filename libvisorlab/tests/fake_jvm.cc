@@ -80,6 +80,8 @@ struct FakeJvm::State {
   std::vector<std::string> errors;
   std::string throwing;
   std::string holding;
+  std::string acting;
+  std::function<void(JNIEnv*)> action;
   int globals = 0;
   int mostLocals = 0;
   int attaches = 0;
@@ -253,6 +255,12 @@ void CallStaticVoidMethodV(JNIEnv* env, jclass cls, jmethodID id, va_list args) 
   if (gState->throwing == method->name) gState->threads[env].pending = true;
   gState->changed.notify_all();
   gState->changed.wait(hold, [&] { return gState->holding != method->name; });
+  if (gState->acting == method->name) {
+    std::function<void(JNIEnv*)> action = std::move(gState->action);
+    gState->acting.clear();
+    hold.unlock();
+    action(env);
+  }
 }
 
 void ExceptionDescribe(JNIEnv* env) { ExceptionClear(env); }
@@ -532,6 +540,12 @@ void FakeJvm::Release() {
   Lock hold(gState->lock);
   gState->holding.clear();
   gState->changed.notify_all();
+}
+
+void FakeJvm::CallIn(const std::string& method, const std::function<void(JNIEnv*)>& action) {
+  Lock hold(gState->lock);
+  gState->acting = method;
+  gState->action = action;
 }
 
 void FakeJvm::ThrowFrom(const std::string& method) {

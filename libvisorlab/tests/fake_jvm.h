@@ -5,6 +5,7 @@
 #include <jni.h>
 #include <stdint.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ class FakeJvm {
   void HideSensorModule(bool hide);
   // The named callback throws (leaves an exception pending) when called.
   void ThrowFrom(const std::string& method);
+  // The next call of the named callback runs action on the calling thread
+  // (with its environment) after it is recorded, as a Java callback that
+  // calls back into the library.
+  void CallIn(const std::string& method, const std::function<void(JNIEnv*)>& action);
   // Calls of the named callback wait in the callback until Release().
   void HoldIn(const std::string& method);
   void Release();

@@ -28,6 +28,8 @@ bool PollUntil(Done done) {
 
 }  // namespace
 
+bool Eventually(const std::function<bool()>& done) { return PollUntil(done); }
+
 bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count) {
   return PollUntil([&] {
     std::vector<std::string> texts = log.Texts("VISORLAB_log");
@@ -54,6 +56,12 @@ WorkerTest::~WorkerTest() {
   if (jvm) jvm->Release();  // a failed test may leave a callback held
   if (env != nullptr) Destroy();
   devices.Stop();
+  // A worker may still be letting go of its object (which can release the
+  // class reference) when nativeDestroy has returned: the fake VM outlives it.
+  // (Boot counted the device server's thread, which Stop has ended.)
+  if (jvm) {
+    EXPECT_TRUE(WaitForThreadCount(threadsAfterBoot - 1));
+  }
 }
 
 void WorkerTest::Boot(const std::vector<std::string>& nodes,
@@ -63,6 +71,7 @@ void WorkerTest::Boot(const std::vector<std::string>& nodes,
     ASSERT_TRUE(devices.AddHidrawDevice(node, vtx_test::HidrawInfo{}));
   }
   ASSERT_TRUE(devices.Start());
+  threadsAfterBoot = ThreadCount();
   env = jvm->JavaThreadEnv();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ constexpr const char* kOvr = "/dev/ovr0";
 constexpr const char* kMouse = "/dev/hidraw1";
 constexpr int kWaitMs = 5000;  // safety limit only
 
+// Polls done every 5 ms until it holds (true) or kWaitMs passed (false).
+bool Eventually(const std::function<bool()>& done);
 // Waits until the library has logged text under its tag (safety limit only).
 bool WaitForLog(const vtx_test::LogCapture& log, const std::string& text, size_t count = 1);
 bool HasLog(const vtx_test::LogCapture& log, const std::string& text);
@@ -45,6 +48,7 @@ class WorkerTest : public ::testing::Test {
   std::unique_ptr<FakeJvm> jvm;
   vtx_test::FuseDevices devices;
   JNIEnv* env = nullptr;
+  size_t threadsAfterBoot = 0;
 };
 
 }  // namespace visorlab_test

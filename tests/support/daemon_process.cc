@@ -15,13 +15,25 @@ DaemonProcess::~DaemonProcess() { Kill(); }
 
 bool DaemonProcess::Start(const std::string& path, const std::vector<std::string>& args) {
   Kill();  // a restart: the output of both runs is kept, in order
+  int fd = -1;
+  const pid_t pid = SpawnProgram(path, args, &fd);
+  return Started(pid, fd);
+}
+
+bool DaemonProcess::StartAs(const Identity& who, const std::string& path, const std::vector<std::string>& args) {
+  Kill();
+  int fd = -1;
+  const pid_t pid = SpawnProgramAs(who, path, args, &fd);
+  return Started(pid, fd);
+}
+
+bool DaemonProcess::Started(pid_t pid, int fd) {
   exited_ = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     ended_ = false;
   }
-  int fd = -1;
-  pid_ = SpawnProgram(path, args, &fd);
+  pid_ = pid;
   if (pid_ <= 0) {
     if (fd >= 0) close(fd);
     return false;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "spawn_program.h"
+
 namespace vtx_test {
 
 // Not copyable (it owns a thread and a lock).
@@ -22,6 +24,8 @@ class DaemonProcess {
 
   // Starting again ends the previous run first; the output goes on.
   bool Start(const std::string& path, const std::vector<std::string>& args = {});
+  // The same as another user, as init would start it.
+  bool StartAs(const Identity& who, const std::string& path, const std::vector<std::string>& args = {});
   pid_t pid() const { return pid_; }
   // Started and not yet ended.
   bool Alive();
@@ -41,6 +45,7 @@ class DaemonProcess {
   // The daemon blocks once its pipe is full, so a thread keeps it drained
   // for the daemon's whole life.
   void Collect(int fd);
+  bool Started(pid_t pid, int fd);
   bool WaitForEnd(int timeout_ms);
 
   pid_t pid_ = -1;

@@ -240,16 +240,19 @@ void OpWrite(fuse_req_t req, fuse_ino_t, const char* buf, size_t size, off_t,
     }
     return;
   }
-  if (node->removed) {
-    fuse_reply_err(req, ENODEV);
-    return;
-  }
-  node->output_reports.emplace_back(buf, buf + size);
+  Bytes report(buf, buf + size);
+  HeldRequest held;
+  held.kind = HeldKind::kWrite;
+  held.req = req;
+  held.node = node;
+  held.in = report;
+  if (HoldRequest(s, held)) return;
+  const int result = WriteOutputReport(node, report);
   NoteChange(s);
-  if (size < 2) {
-    fuse_reply_err(req, EINVAL);
+  if (result < 0) {
+    fuse_reply_err(req, -result);
   } else {
-    fuse_reply_write(req, size);
+    fuse_reply_write(req, static_cast<size_t>(result));
   }
 }
 
@@ -277,17 +280,10 @@ void OpPoll(fuse_req_t req, fuse_ino_t, struct fuse_file_info* fi, struct fuse_p
   fuse_reply_poll(req, Readiness(s, file->node));
 }
 
-void ReplyIoctl(fuse_req_t req, int result, const Bytes& out) {
-  if (result < 0) {
-    fuse_reply_err(req, -result);
-  } else {
-    fuse_reply_ioctl(req, result, out.data(), out.size());
-  }
-}
-
-// Runs a request on the node; false (with ENOTTY replied) when there is none.
+// Runs a request on the node; false when it is answered elsewhere: ENOTTY
+// replied when there is no node, or held until the node answers again.
 bool RunIoctl(fuse_req_t req, fuse_ino_t ino, unsigned cmd, const void* in, size_t in_size,
-              size_t out_size, int* result, Bytes* out) {
+              size_t out_size, bool channel, int* result, Bytes* out) {
   Server* s = Of(req);
   std::lock_guard<std::mutex> lock(s->mu);
   DeviceNode* node = FindNodeByIno(s, ino);
@@ -300,7 +296,18 @@ bool RunIoctl(fuse_req_t req, fuse_ino_t ino, unsigned cmd, const void* in, size
     *result = -ENODEV;
     return true;
   }
-  *result = DeviceIoctl(node, cmd, static_cast<const uint8_t*>(in), in_size, out_size, out);
+  const uint8_t* bytes = static_cast<const uint8_t*>(in);
+  HeldRequest held;
+  held.kind = channel ? HeldKind::kChannel : HeldKind::kIoctl;
+  held.req = req;
+  held.node = node;
+  held.ino = ino;
+  held.cmd = cmd;
+  held.in.assign(bytes, bytes + in_size);
+  held.out_size = out_size;
+  if (channel) held.pid = static_cast<uint64_t>(fuse_req_ctx(req)->pid);
+  if (HoldRequest(s, held)) return false;
+  *result = DeviceIoctl(node, cmd, bytes, in_size, out_size, out);
   NoteChange(s);
   return true;
 }
@@ -311,7 +318,7 @@ void OpIoctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, struct fus
              unsigned, const void* in_buf, size_t in_bufsz, size_t out_bufsz) {
   int result = 0;
   Bytes out;
-  if (RunIoctl(req, ino, cmd, in_buf, in_bufsz, out_bufsz, &result, &out)) {
+  if (RunIoctl(req, ino, cmd, in_buf, in_bufsz, out_bufsz, false, &result, &out)) {
     ReplyIoctl(req, result, out);
   }
 }
@@ -329,12 +336,9 @@ void OpSetxattr(fuse_req_t req, fuse_ino_t ino, const char* name, const char* va
   int result = 0;
   Bytes out;
   const size_t out_size = (_IOC_DIR(cmd) & _IOC_READ) ? _IOC_SIZE(cmd) : 0;
-  if (!RunIoctl(req, ino, cmd, value, size, out_size, &result, &out)) return;
+  if (!RunIoctl(req, ino, cmd, value, size, out_size, true, &result, &out)) return;
   std::lock_guard<std::mutex> lock(s->mu);
-  ChannelResult& slot = s->channel_results[{ino, fuse_req_ctx(req)->pid}];
-  slot.cmd = cmd;
-  slot.reply = EncodeEmulatedIoctlReply(result, out);
-  fuse_reply_err(req, 0);
+  ReplyChannel(s, req, ino, fuse_req_ctx(req)->pid, cmd, result, out);
 }
 
 void OpGetxattr(fuse_req_t req, fuse_ino_t ino, const char* name, size_t size) {
@@ -391,6 +395,23 @@ void WakePollers(Server* s, const DeviceNode* node) {
 
 const struct fuse_lowlevel_ops* DeviceOps() { return &kOps; }
 
+void ReplyChannel(Server* s, fuse_req_t req, fuse_ino_t ino, uint64_t pid, unsigned cmd,
+                  int result, const Bytes& out) {
+  ChannelResult& slot = s->channel_results[{ino, pid}];
+  slot.cmd = cmd;
+  slot.reply = EncodeEmulatedIoctlReply(result, out);
+  fuse_reply_err(req, 0);
+}
+
+void ReplyIoctl(fuse_req_t req, int result, const Bytes& out) {
+  if (result < 0) {
+    fuse_reply_err(req, -result);
+  } else {
+    fuse_reply_ioctl(req, result, out.data(), out.size());
+  }
+}
+
+
 void DeliverRecords(Server* s, DeviceNode* node) {
   for (auto it = s->pending_reads.begin(); it != s->pending_reads.end() && !node->records.empty();) {
     if (it->node != node) {
@@ -407,6 +428,7 @@ void DeliverRecords(Server* s, DeviceNode* node) {
 void AbortWaiters(Server* s) {
   for (const PendingRead& read : s->pending_reads) fuse_reply_err(read.req, ENODEV);
   s->pending_reads.clear();
+  AnswerHeldRequests(s, "", ENODEV);
   WakePollers(s, nullptr);
   NoteChange(s);
 }

@@ -104,6 +104,16 @@ class FuseDevices {
   // EINVAL below 2 bytes (the frame is still recorded as sent).
   bool QueueFeatureReply(const std::string& path, const std::vector<uint8_t>& report);
   bool QueueFeatureError(const std::string& path, int error);
+  // A device that stops answering: while held, every HIDIOCGFEATURE,
+  // HIDIOCSFEATURE and output-report write on the node waits in its system
+  // call, through an unplug too; releasing answers the waiting requests in
+  // order as the device at the path now would (an unplugged one's with
+  // ENODEV). Stop answers them with ENODEV. HeldRequests counts those waiting.
+  // A held write, and a request over the emulator channel (armhf, a
+  // setxattr), keep the node's inode lock while they wait: reads, writes and
+  // other channel requests on the node wait behind them, not counted.
+  bool HoldRequests(const std::string& path, bool hold);
+  int HeldRequests(const std::string& path) const;
   std::vector<std::vector<uint8_t>> SetFeatureFrames(const std::string& path) const;
   std::vector<FeatureRequest> GetFeatureRequests(const std::string& path) const;
   // Output reports written to a hidraw node with write() (EINVAL below 2

@@ -59,6 +59,7 @@ struct DeviceNode {
   bool placeholder_created = false;
   bool bound = false;
   bool removed = false;  // unplugged: RemoveDevice
+  bool hold_requests = false;  // HoldRequests
 };
 
 // A device streaming input reports at its rate (FuseDevices::StartStream).
@@ -84,6 +85,21 @@ struct PendingRead {
   size_t size = 0;
 };
 
+// A request left unanswered while its node holds requests: an ioctl, one
+// over the emulator channel (a setxattr from pid), or a write.
+enum class HeldKind { kIoctl, kChannel, kWrite };
+
+struct HeldRequest {
+  HeldKind kind = HeldKind::kIoctl;
+  fuse_req_t req = nullptr;
+  DeviceNode* node = nullptr;
+  fuse_ino_t ino = 0;
+  unsigned cmd = 0;
+  Bytes in;
+  size_t out_size = 0;
+  uint64_t pid = 0;
+};
+
 // Result of an ioctl carried over the emulator channel, kept per node and
 // calling thread between the set and the get of the attribute.
 struct ChannelResult {
@@ -98,6 +114,7 @@ struct FuseDevices::Server {
   std::map<uint64_t, OpenFile> files;
   uint64_t next_fh = 1;
   std::deque<PendingRead> pending_reads;
+  std::deque<HeldRequest> held_requests;
   std::vector<std::string> releases;  // node keys, as their files close
   std::map<std::pair<fuse_ino_t, uint64_t>, ChannelResult> channel_results;
   std::map<DeviceNode*, std::unique_ptr<ReportStream>> streams;
@@ -123,6 +140,12 @@ std::string FuseMountPoint();
 
 // fuse_device_ops.cc
 const struct fuse_lowlevel_ops* DeviceOps();
+// The answer to an ioctl: its result (>= 0) with out, or the error -result.
+void ReplyIoctl(fuse_req_t req, int result, const Bytes& out);
+// The answer to a request over the emulator channel, kept for pid's get of
+// the attribute; mu held.
+void ReplyChannel(FuseDevices::Server* s, fuse_req_t req, fuse_ino_t ino, uint64_t pid,
+                  unsigned cmd, int result, const Bytes& out);
 void ServeLoop(FuseDevices::Server* s);
 // Hands queued records to blocked readers and wakes pollers; mu held.
 void DeliverRecords(FuseDevices::Server* s, DeviceNode* node);
@@ -130,6 +153,14 @@ void DeliverRecords(FuseDevices::Server* s, DeviceNode* node);
 void AbortWaiters(FuseDevices::Server* s);
 // Fails the node's blocked reads with EIO and wakes its pollers; mu held.
 void AbortNodeWaiters(FuseDevices::Server* s, DeviceNode* node);
+
+// fuse_device_hold.cc: whether a request waits (it is then kept), and
+// answering the held requests of the nodes at path (of all nodes for an
+// empty path; every one with error when it is not 0); mu held.
+bool HoldRequest(FuseDevices::Server* s, const HeldRequest& request);
+void AnswerHeldRequests(FuseDevices::Server* s, const std::string& path, int error);
+// An output report written to a hidraw node: recorded; the result or -errno.
+int WriteOutputReport(DeviceNode* node, const Bytes& report);
 
 // fuse_device_stream.cc: the stream's thread, and ending it. EndStream
 // takes the stream out of the table under mu and joins it without.

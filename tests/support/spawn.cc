@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <utility>
 
 #include "spawn_program.h"
 
@@ -33,37 +34,90 @@ bool IsTargetBinary(const std::string& path) {
          machine == EM_ARM;
 }
 
-}  // namespace
-
-pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
-                   int* stdout_fd) {
-  std::vector<std::string> argv_s;
+// The program with its arguments, behind the emulator where it needs one.
+void AppendCommand(const std::string& path, const std::vector<std::string>& args,
+                   std::vector<std::string>* argv_s) {
   if (IsTargetBinary(path)) {
     std::istringstream emulator(VTX_TEST_EMULATOR);
-    for (std::string word; emulator >> word;) argv_s.push_back(word);
+    for (std::string word; emulator >> word;) argv_s->push_back(word);
   }
-  argv_s.push_back(path);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  argv_s->push_back(path);
+  argv_s->insert(argv_s->end(), args.begin(), args.end());
+}
+
+// out_fd and err_fd (either may be null) receive the read ends of pipes for
+// the child's stdout and stderr; the same fd for both shares one pipe.
+pid_t SpawnArgv(std::vector<std::string> argv_s, int* out_fd, int* err_fd, bool no_input) {
   std::vector<char*> argv;
   for (std::string& s : argv_s) argv.push_back(&s[0]);
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  int pipe_fds[2] = {-1, -1};
-  if (stdout_fd != nullptr) {
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  if (no_input) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (out_fd != nullptr) {
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return -1;
+    }
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    if (err_fd == out_fd) posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
+  }
+  if (err_fd != nullptr && err_fd != out_fd) {
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+      if (out_pipe[0] >= 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+      }
+      posix_spawn_file_actions_destroy(&actions);
+      return -1;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   }
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (stdout_fd != nullptr) {
-    close(pipe_fds[1]);
-    *stdout_fd = pipe_fds[0];
+  if (out_fd != nullptr) {
+    close(out_pipe[1]);
+    *out_fd = out_pipe[0];
+  }
+  if (err_pipe[1] >= 0) {
+    close(err_pipe[1]);
+    *err_fd = err_pipe[0];
   }
   return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args, int* stdout_fd) {
+  std::vector<std::string> argv_s;
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stdout_fd, false);
+}
+
+pid_t SpawnProgramSplit(const std::string& path, const std::vector<std::string>& args,
+                        int* stdout_fd, int* stderr_fd) {
+  std::vector<std::string> argv_s;
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stderr_fd, true);
+}
+
+pid_t SpawnProgramAs(const Identity& who, const std::string& path, const std::vector<std::string>& args,
+                     int* stdout_fd) {
+  std::vector<std::string> argv_s = {"setpriv", "--reuid=" + std::to_string(who.uid),
+                                     "--regid=" + std::to_string(who.gid)};
+  if (who.groups.empty()) {
+    argv_s.push_back("--clear-groups");
+  } else {
+    std::string list;
+    for (gid_t g : who.groups) list += (list.empty() ? "" : ",") + std::to_string(g);
+    argv_s.push_back("--groups=" + list);
+  }
+  AppendCommand(path, args, &argv_s);
+  return SpawnArgv(std::move(argv_s), stdout_fd, stdout_fd, false);
 }
 
 int WaitProgram(pid_t pid, int timeout_ms, int* status) {

@@ -84,7 +84,9 @@ bool FlashRun(const Libraries& libs, const Options& o, const Run& run, Image* im
 int main(int argc, char** argv) {
   Options o;
   Libraries libs;
-  if (!ParseOptions(argc, argv, &o) || !Load(o, &libs)) return 2;
+  const int verdict = ParseOptions(argc, argv, &o);
+  if (verdict >= 0) return verdict;
+  if (!Load(o, &libs)) return 2;
   const Scene* scenes[8];
   const int sceneCount = SceneList(o.sceneName, scenes, 8);
   if (sceneCount == 0) {

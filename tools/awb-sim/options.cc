@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#include "tool_options.h"
+
 namespace awbsim {
 namespace {
 
@@ -30,8 +32,13 @@ const char* DefaultLibrary(char build) {
   return nullptr;
 }
 
+const tool_options::ToolOption kOptions[] = {
+    {"--light", true},    {"--scene", true}, {"--frames", true}, {"--bv", true},
+    {"--capture", false}, {"--build", true}, {"--camera", true}, {"--awb", true},
+    {"--accm", true},     {"--flash", true}, {"--png", true}};
+
 bool Fail(const char* what, const char* arg) {
-  fprintf(stderr, "awb-sim: %s%s%s\n%s", what, arg ? ": " : "", arg ? arg : "", kUsage);
+  tool_options::RefuseToolArgs("awb-sim", what, arg, kUsage);
   return false;
 }
 
@@ -125,26 +132,32 @@ int DefaultBvs(const SimLight& light, double bv[kMaxBvs]) {
   return 1;
 }
 
-bool ParseOptions(int argc, char** argv, Options* o) {
+int ParseOptions(int argc, char** argv, Options* o) {
   SetDefaults(o);
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--capture") == 0) {
+  tool_options::ToolArgs args = tool_options::StartToolArgs("awb-sim", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (arg.name == nullptr)
+      return tool_options::RefuseToolArgs("awb-sim", "unexpected argument", arg.value, kUsage);
+    if (tool_options::IsOption(arg, "--capture")) {
       o->mode = AwbMode::kCapture;
-    } else if (i + 1 >= argc) {
-      return Fail("missing value", argv[i]);
-    } else if (!ParseOne(o, argv[i], argv[i + 1])) {
-      return false;
-    } else {
-      ++i;
+    } else if (!ParseOne(o, arg.name, arg.value)) {
+      return 2;
     }
   }
-  if (o->awbPath == nullptr || o->accmPath == nullptr) return Fail("no library path", nullptr);
-  if (o->frames < 1 || o->frames > 1000) return Fail("frames must be 1 ... 1000", nullptr);
-  if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0)) return Fail("flash ratio 0 ... 1000", nullptr);
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
+  const char* refused = nullptr;
+  if (o->awbPath == nullptr || o->accmPath == nullptr)
+    refused = "no library path";
+  else if (o->frames < 1 || o->frames > 1000)
+    refused = "frames must be 1 ... 1000";
+  else if (!(o->flashRatio >= 0.0 && o->flashRatio <= 1000.0))
+    refused = "flash ratio 0 ... 1000";
+  if (refused != nullptr) return tool_options::RefuseToolArgs("awb-sim", refused, nullptr, kUsage);
   if (o->lightCount == 0) {
     for (const char* light : {"planck:2800", "daylight:6500", "F2"}) AddLight(o, light);
   }
-  return ResolveLights(o);
+  return ResolveLights(o) ? -1 : 2;
 }
 
 }  // namespace awbsim

@@ -26,8 +26,9 @@ struct Options {
   double flashRatio;              // flash over ambient illuminance; 0: no flash capture
 };
 
-// False with a message on stderr for a bad command line.
-bool ParseOptions(int argc, char** argv, Options* o);
+// -1 for a command line to run; else the exit status, after the usage on
+// stdout (--help) or a message and the usage on stderr (a bad line).
+int ParseOptions(int argc, char** argv, Options* o);
 // The light named "KIND:KELVIN" (nearest tabulated temperature) or "F1" ... "F12",
 // as camera 'a' or 'b' sees it.
 const SimLight* FindLight(const char* spec, char camera);

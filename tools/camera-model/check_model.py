@@ -17,12 +17,17 @@ Usage: tools/camera-model/check_model.py   (exit status 1 on the first failed ch
   base preset gain; its greys lie in hue zones 0-7, never in zone 8; the grey of
   every lamp F1-F12 lies inside the first build's P (reported for the second),
   and that of every lamp green of the blackbody locus on the green side of zone 6;
-- the one colour-matrix seed table serves the second camera too: its own colour
-  correction under the light whose grey it puts at each seed axis point lies
-  within SEED_TOLERANCE of the table's matrix there, element by element;
+- each build's camera keeps to its own quoted colour-temperature table: every
+  point within the fit's tolerance, or one the band family is known not to reach
+  (sensor.TABLE_MISS_ALLOWED) within the miss allowed there;
+- no term of a fit rewards what the simulator scores: each build's quoted-matrix
+  light is the one its own table gives the matrix's axis point, and the colour
+  matrices are fitted on surfaces the simulator does not score (none of its
+  chart patches, test colour samples or white among them);
 - every generated file in the tree is what its generator writes today.
 """
 
+import argparse
 import contextlib
 import io
 import os
@@ -33,6 +38,7 @@ import awb_design as design
 import awb_rules
 import colour
 import gen_awb_open_values as open_values
+import gen_scene_data as scene_data
 import model_lights
 import sensor
 import wavelength_data as spectra
@@ -41,8 +47,8 @@ import surfaces
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 GENERATED = [
     (["gen_accm_seed.py"], "camera/accm/accm_seed_tables.cc"),
-    (["gen_awb_open_values.py"], "camera/awb/tuning_a_open_values.inc"),
-    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning_b_open_values.inc"),
+    (["gen_awb_open_values.py"], "camera/awb/tuning/tuning_a_open_values.inc"),
+    (["gen_awb_open_values.py", "--build", "b"], "camera/awb/tuning/tuning_b_open_values.inc"),
     (["gen_scene_data.py"], "tools/awb-sim/scene_data.cc"),
     (["gen_scene_data.py", "--build", "b"], "tools/awb-sim/scene_data_b.cc"),
 ]
@@ -182,16 +188,30 @@ def locus_inside_gain_limit():
         check(awb_rules.outside_by(preset, q) < 0, "build %s: base preset gain inside Q" % build)
 
 
-SEED_TOLERANCE = 0.1
+def cameras_keep_their_tables():
+    for build in sorted(sensor.BUILDS):
+        allowed = sensor.TABLE_MISS_ALLOWED[build]
+        worst = []
+        for kelvin, miss in sensor.table_misses(sensor.fit(build)):
+            limit = allowed.get(kelvin, sensor.TABLE_TOLERANCE)
+            print("      build %s %4d K: miss %+.4f (allowed %.3f)" % (build, kelvin, miss, limit))
+            worst.append(abs(miss) - limit)
+        check(max(worst) <= 0, "build %s: the camera keeps to its own colour-temperature table" % build)
 
 
-def seed_table_serves_second_camera():
-    worst = sensor.seed_mismatch(sensor.fit("b"))
-    for t, e, _, _ in worst:
-        print("      seed light %5.0f K: largest element difference %.3f" % (t, e))
-    check(max(e for _, e, _, _ in worst) < SEED_TOLERANCE,
-          "build b: the camera's colour corrections at the seed axis points within %.2f of the "
-          "seed table's" % SEED_TOLERANCE)
+def fits_use_their_own_data():
+    for build in sorted(sensor.BUILDS):
+        axis_point = sensor.SEED_AXIS[2] / 65536.0 - sensor.SEED_SHIFT
+        kelvin = sensor.ct_of_axis(axis_point, build)
+        check(sensor.matrix_kelvin(build) == kelvin,
+              "build %s: the quoted matrix's light, %.0f K, is its own table's" % (build, kelvin))
+    scored = [r for _, r in scene_data.surface_list()]
+    training = surfaces.training_set()
+    # Greys of two charts may be alike; a scored surface itself must not be among them.
+    nearest = min(max(abs(a - b) for a, b in zip(t, r)) for t in training for r in scored)
+    check(len(training) > 2 * len(scored) and nearest > 1e-6,
+          "colour matrices fitted on %d surfaces, none of the simulator's %d (nearest differs "
+          "by %.3f in reflectance)" % (len(training), len(scored), nearest))
 
 
 def generated_files_current():
@@ -210,10 +230,14 @@ def generated_files_current():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description="Checks the camera model against its sources and the "
+                            "generated files against the model; exit status 1 on the first "
+                            "failed check.").parse_args()
     daylight_matches_tables()
     chart_keeps_its_lab()
     presets_hold()
     greys_divided_as_intended()
     locus_inside_gain_limit()
-    seed_table_serves_second_camera()
+    cameras_keep_their_tables()
+    fits_use_their_own_data()
     generated_files_current()

@@ -2,23 +2,33 @@
 """Writes camera/accm/accm_seed_tables.cc, the colour-matrix seed tables.
 
 Usage: tools/camera-model/gen_accm_seed.py > camera/accm/accm_seed_tables.cc
+       tools/camera-model/gen_accm_seed.py --camera a > FILE   (by the same rule for the
+       first camera, to measure what the shared table costs it)
 
-Entry k's light is the reference light (blackbody below 5000 K, CIE daylight
-above) whose grey the modelled sensor puts at the entry's colour-axis point.
-The bright matrix of an entry is the inverse of the camera's optimal CCM under
-that light; the dim matrix the inverse of the CCM desaturated to DIM_STRENGTH,
-a strength fitted to the one dim matrix the library's tuning quotes (still
-table, entry 2: the strength whose matrix renders the ColorChecker under that
-entry's light as the quoted matrix does), which is then used as quoted. The movie table holds the same
-matrices desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by
-the one rule of both libraries (fixed_point.py: truncated toward zero).
+The rule of the seed tables. The quoted colour axis belongs to the second
+camera: its points less the reference shift are that camera's colour-
+temperature thresholds at 7500, 4000, 2800 and 2300 K, to one unit. So entry
+k's light is the reference light (blackbody below 5000 K, CIE daylight above)
+of the temperature the second camera's own table gives the entry's axis point
+(7500, 6375, 4975, 4000, 3309, 2800, 2300 K), and its matrices are the second
+camera's: the bright matrix the inverse of its optimal CCM under that light
+(ccm.py: fitted on the training surfaces, never on the chart or the test
+colour samples the simulator scores), the dim matrix the inverse of the CCM
+desaturated to DIM_STRENGTH, a strength fitted to the one dim matrix the
+library's tuning quotes (still table, entry 2: the strength whose matrix
+renders the training surfaces under that entry's light as the quoted matrix
+does), which is then used as quoted. The movie table holds the same matrices
+desaturated further by MOVIE_STRENGTH. Decimal values become Q16 by the one
+rule of both libraries (fixed_point.py: truncated toward zero).
 
-The library and its tables are one deliverable for both camera modules: the
-second camera's sensor is fitted so that its own colour correction under the
-light whose grey it puts at each axis point is the table's (sensor.py), so the
-matrices come from the first camera alone.
+The library and its tables are one deliverable for both camera modules, so the
+first camera is rendered with the second's matrices. What that costs it is
+awb-sim --build a with this library beside one built from the table this rule
+makes from the first camera (--camera a: its own table's lights, its own
+matrices).
 """
 
+import argparse
 import sys
 
 import ccm
@@ -36,18 +46,16 @@ MOVIE_STRENGTH = 0.85
 
 
 def fit_dim_strength(cam, light, optimal_entry2):
-    """The strength whose desaturated matrix renders the white-balanced chart under
-    entry 2's light closest (least squares over the 24 patches' linear RGB) to what the
-    quoted dim matrix renders: matrices are compared by what they do to colours, since
-    element by element a small row change can hide a large change of rendered colour."""
-    chart = ccm.balanced_chart(cam, light)
-    quoted = [linalg.matvec(linalg.inverse(QUOTED_DIM_ENTRY2), c) for c in chart]
+    """The strength whose desaturated matrix renders the white-balanced training surfaces
+    under entry 2's light closest (least squares of their linear RGB) to what the quoted
+    dim matrix renders: matrices are compared by what they do to colours, since element
+    by element a small row change can hide a large change of rendered colour."""
+    moments = ccm.balanced_moments(cam, light)
+    quoted = linalg.inverse(QUOTED_DIM_ENTRY2)
     best = None
     for i in range(0, 1201):
         s = i / 1000.0
-        m = ccm.desaturated(optimal_entry2, s)
-        err = sum((a - b) ** 2 for c, q in zip(chart, quoted)
-                  for a, b in zip(linalg.matvec(m, c), q)) / len(chart)
+        err = ccm.rendering_difference(ccm.desaturated(optimal_entry2, s), quoted, moments)
         if best is None or err < best[0]:
             best = (err, s)
     return best[1], best[0] ** 0.5
@@ -84,7 +92,7 @@ def c_table(name, temps, mats, note):
              "    {"]
     for k, (x, t, (dim, bright)) in enumerate(zip(AXIS, temps, mats)):
         low, high = BV_DAY if k < 4 else BV_INDOOR
-        lines += ["        // entry %d: grey of the %.0f K reference light" % (k, t),
+        lines += ["        // entry %d: the %.0f K reference light" % (k, t),
                   "        {%d, %d, %d," % (x, low, high),
                   "         // dim", c_matrix(dim) + ",",
                   "         // bright", c_matrix(bright) + "},"]
@@ -93,8 +101,14 @@ def c_table(name, temps, mats, note):
 
 
 def main():
-    cam = sensor.fit()
-    temps = [sensor.seed_temperature(cam, x / 65536.0) for x in AXIS]
+    parser = argparse.ArgumentParser(description="Writes the colour-matrix seed tables to standard "
+                                     "output.")
+    parser.add_argument("--camera", choices=sorted(sensor.BUILDS), default=sensor.SEED_CAMERA,
+                        help="the camera whose model and table make the seeds (default: the "
+                        "one the seed axis belongs to)")
+    camera = parser.parse_args().camera
+    cam = sensor.fit(camera)
+    temps = [sensor.seed_light(x, camera) for x in AXIS]
     light2 = spectra.natural_light(temps[2])
     dim_strength, residual = fit_dim_strength(cam, light2, ccm.optimal(cam, light2))
     still = entry_matrices(cam, temps, dim_strength, 1.0)
@@ -104,8 +118,8 @@ def main():
     out = sys.stdout
     out.write("// Colour-matrix seed tables of the modelled camera: generated, do not edit.\n")
     out.write("// Regenerate: tools/camera-model/gen_accm_seed.py > camera/accm/accm_seed_tables.cc\n")
-    out.write("// Sensor bands (centre, width nm): %s; dim strength %.3f (fit residual %.4f);\n"
-              % (", ".join("%.1f" % p for p in cam.params), dim_strength, residual))
+    out.write("// Camera %s's sensor bands (centre, width nm): %s; dim strength %.3f (fit residual %.4f);\n"
+              % (camera, ", ".join("%.1f" % p for p in cam.params), dim_strength, residual))
     out.write("// still entry 2's dim matrix is the tuning's own, the rest come from the model.\n")
     out.write('#include "accm_api.h"\n\nextern "C" {\n\n')
     out.write(c_table("gstAccmSeedTable", temps, still,

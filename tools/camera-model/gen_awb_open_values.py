@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the white-balance builds' open tuning values.
 
-Usage: tools/camera-model/gen_awb_open_values.py > camera/awb/tuning_a_open_values.inc
-       tools/camera-model/gen_awb_open_values.py --build b > camera/awb/tuning_b_open_values.inc
+Usage: tools/camera-model/gen_awb_open_values.py > camera/awb/tuning/tuning_a_open_values.inc
+       tools/camera-model/gen_awb_open_values.py --build b > camera/awb/tuning/tuning_b_open_values.inc
 
 Both builds take from their own camera's sensor model the flash colour matrix
 (the camera's optimal colour correction, the same fit as the colour-matrix
@@ -59,6 +59,7 @@ under CIE daylight 6000-7500 K (the lights bright enough for the sky ratio,
 from BV 4.8, and blue of both presets), averaged over 100 K steps.
 """
 
+import argparse
 import sys
 
 import awb_design as design
@@ -247,7 +248,7 @@ def main_a():
       "// camera module. Included by tuning_a.cc inside its table builder's namespace.\n"
       "//\n"
       "// Generated, do not edit. Regenerate:\n"
-      "//   tools/camera-model/gen_awb_open_values.py > camera/awb/tuning_a_open_values.inc\n"
+      "//   tools/camera-model/gen_awb_open_values.py > camera/awb/tuning/tuning_a_open_values.inc\n"
       "// The flash matrix and the low-luminance thresholds come from the camera sensor\n"
       "// model (tools/camera-model); the rest are rules on the quoted values, explained\n"
       "// in the generator.\n"
@@ -368,7 +369,7 @@ def main_b():
       "// camera module. Included by tuning_b.cc inside its table builder's namespace.\n"
       "//\n"
       "// Generated, do not edit. Regenerate:\n"
-      "//   tools/camera-model/gen_awb_open_values.py --build b > camera/awb/tuning_b_open_values.inc\n"
+      "//   tools/camera-model/gen_awb_open_values.py --build b > camera/awb/tuning/tuning_b_open_values.inc\n"
       "// Manual lights, default B gains, low-luminance thresholds, gain-limit pentagons and\n"
       "// the flash matrix come from the second camera's sensor model (tools/camera-model);\n"
       "// the rest are rules on the quoted values, explained in the generator.\n"
@@ -412,7 +413,10 @@ def main_b():
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--build", "b"]:
+    parser = argparse.ArgumentParser(description="Writes one white-balance build's open tuning "
+                                     "values to standard output.")
+    parser.add_argument("--build", choices=("a", "b"), default="a")
+    if parser.parse_args().build == "b":
         main_b()
     else:
         main_a()

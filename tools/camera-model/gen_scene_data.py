@@ -12,9 +12,9 @@ sRGB under D65 (the colours a D65 display should show). With --build b the
 file holds only the lights as the second build's camera sees them.
 """
 
+import argparse
 import sys
 
-import ccm
 import colour
 import linalg
 import model_lights
@@ -60,12 +60,14 @@ def write_lights(out, cam, surf, name):
             out.write("        {%s},\n" % ", ".join(fmt(v) for v in rgb))
         out.write("    }},\n")
     out.write("};\n")
-    sys.stderr.write("%d surfaces, %d lights; chart targets %d\n"
-                     % (len(surf), len(ls), len(ccm.chart_targets())))
+    sys.stderr.write("%d surfaces, %d lights\n" % (len(surf), len(ls)))
 
 
 def main():
-    build = sys.argv[2] if len(sys.argv) == 3 and sys.argv[1] == "--build" else "a"
+    parser = argparse.ArgumentParser(description="Writes awb-sim's scene data (what one build's "
+                                     "modelled sensor sees) to standard output.")
+    parser.add_argument("--build", choices=("a", "b"), default="a")
+    build = parser.parse_args().build
     cam = sensor.fit(build)
     surf = surface_list()
     out = sys.stdout

@@ -4,11 +4,15 @@ Each colour channel is a Gaussian band (centre, width) behind an infrared-cut
 filter (logistic edge at 650 nm, 12 nm wide): the usual simplified shape of a
 Bayer CMOS sensor's published curves. The six band parameters are fitted so
 that grey seen by the sensor under the CIE reference light of each temperature
-(a blackbody below 5000 K, CIE daylight above) falls on the white-balance
-library's colour-temperature table, and that the camera's colour correction
-near 4150 K agrees with the one colour matrix the tuning quotes; the red and
-blue channel scales then make grey under the reference light need exactly the
-tuning's base preset gain.
+(a blackbody below 5000 K, CIE daylight above) falls on the build's own
+colour-temperature table, each point weighed at TABLE_TOLERANCE, and that the
+camera's colour correction agrees with the one colour matrix the tuning quotes
+under that matrix's light by the same table (the temperature it gives the
+matrix's seed-axis point: 4118 K on the first camera, 4975 K on the second);
+the red and blue channel scales then make grey under the reference light need
+exactly the tuning's base preset gain. Every term is the build's own quoted
+data or a rule on it: none looks at the colour-matrix seed tables, which are
+made from the fitted cameras (gen_accm_seed.py), nor at what the simulator scores.
 
 The colour-temperature table fixes only R/G - B/G of each grey, so the fit has
 room across the locus; the first build's camera uses it to keep the grey of
@@ -35,16 +39,17 @@ green side of zone 6: zone 6 holds the on-axis warm greys, which the maps
 count as tungsten (group 6, the warmest base gain), and a camera must not see a
 greenish lamp as less green than a blackbody.
 
-One colour-matrix library, with one seed table, serves both camera modules: the
-table's matrix at each colour-axis point is the first camera's colour
-correction under the reference light whose grey it puts there
-(gen_accm_seed.py). So the second camera must be a sensor of the same family,
-one whose own colour correction under the light whose grey it puts at each
-axis point is that same matrix: its fit keeps every element within about
-SEED_MATCH of the seed table's, the colour-temperature table (quoted, and
-wider on the second camera) allowing. Left free, the fit narrows its red and
-green bands to reach that table exactly, and the first camera's matrices then
-render its colours far off (a mean CIEDE2000 of 5 on the chart in daylight).
+The band family follows neither table to TABLE_TOLERANCE; TABLE_MISS_ALLOWED
+names the points it misses, and check_model.py holds the fits to them. Fitted
+to its table alone under the rules above, the first camera misses 2800 K by
+-0.047 and 2300 K by +0.032 (4000 K -0.019, 6500 K +0.014): its table rises
+only 0.115 from 2800 K to 2300 K, half its slope per mired elsewhere, which no
+smooth band behind the infrared cut gives; free of every rule, least squares
+on the table alone still miss 2800 K by -0.029. The second camera's table
+alone is reached to 0.009 (5000 K), but only by sensors that put daylight greys
+into zone 8 or on its edge; kept HUE_MARGIN clear, the best miss 7500 K by
++0.047, 6500 K by +0.029 and 2300 K by +0.020. The quoted matrix's term adds
+the rest of the listed misses.
 """
 
 import functools
@@ -69,9 +74,15 @@ BUILDS = {
 NOMINAL = [600.0, 35.0, 535.0, 40.0, 460.0, 30.0]
 
 # The one colour matrix the tuning quotes: the dim inverse matrix of the still
-# seed table's entry 2, whose light is near 4150 K on the model's locus.
+# seed table's entry 2.
 QUOTED_DIM_MATRIX = [[0.681, 0.315, 0.004], [0.121, 0.890, -0.011], [0.027, 0.359, 0.614]]
-MATRIX_KELVIN = 4150
+TABLE_TOLERANCE = 0.005  # the fit's tolerance on each point of a colour-temperature table
+# The quoted points (kelvin) each fitted camera misses by more than TABLE_TOLERANCE, and by
+# at most how much (its own miss, to 0.001 up; see above for the best any sensor does).
+TABLE_MISS_ALLOWED = {
+    "a": {6500: 0.008, 5000: 0.009, 4000: 0.025, 2800: 0.044, 2300: 0.051},
+    "b": {7500: 0.062, 6500: 0.038, 5000: 0.008, 4000: 0.006, 2300: 0.045},
+}
 DIM_SHARE = 0.8
 IR_CUT_NM, IR_CUT_WIDTH = 650.0, 12.0
 LOCUS_MARGIN = 0.03
@@ -80,13 +91,15 @@ LOCUS_Q = range(5000, 7501, 100)
 HUE_MARGIN = 5.0        # degrees between a reference-light grey and zone 8's sector
 HUE_MIN_CHROMA = 0.02   # below this chroma (in G units) a grey's hue is left free
 GREEN_DUV = 0.001       # lamps this far above the blackbody locus are green of it
-SEED_MATCH = 0.01       # scale of the second camera's matrix agreement with the seed table's
 
 # The colour-matrix library's seed axis (R/G - B/G of the white-balance gain, shifted by
 # the table's reference inverse gains B - R) and its points, raw Q16 as quoted.
 SEED_REFERENCE_GAIN = (45668, 65536, 42114)
 SEED_AXIS = [-23869, -14694, 0, 10864, 23316, 32491, 42977]
 SEED_SHIFT = (SEED_REFERENCE_GAIN[2] - SEED_REFERENCE_GAIN[0]) / 65536.0
+# The camera the seed axis belongs to: less the shift, its points are the second build's
+# colour-temperature thresholds at 7500, 4000, 2800 and 2300 K, to one unit.
+SEED_CAMERA = "b"
 
 
 def ct_of_axis(v, build="a"):
@@ -145,68 +158,39 @@ class Sensor:
         return r / g - b / g
 
 
-def seed_axis_of(cam, temperature):
-    """The colour-matrix library's axis value for grey under the reference light of t."""
-    return cam.grey_axis(spectra.natural_light(temperature)) + SEED_SHIFT
+def seed_light(x, build=SEED_CAMERA):
+    """Temperature of the light that a build's own colour-temperature table gives the grey
+    at seed-axis value x (Q16 raw): the axis less the reference shift is R/G - B/G."""
+    return ct_of_axis(x / 65536.0 - SEED_SHIFT, build)
 
 
-def seed_temperature(cam, x, steps=60):
-    """Bisection on the reference-light locus for the light whose grey the camera puts at
-    seed-axis value x (the axis falls as the temperature rises)."""
-    lo, hi = 1000.0, 15000.0
-    for _ in range(steps):
-        mid = 0.5 * (lo + hi)
-        if seed_axis_of(cam, mid) > x:
-            lo = mid
-        else:
-            hi = mid
-    return 0.5 * (lo + hi)
-
-
-@functools.lru_cache(maxsize=None)
-def seed_matrices():
-    """The first camera's colour correction at each seed axis point: the seed table's."""
-    cam = fit("a")
-    return tuple(ccm.optimal(cam, spectra.natural_light(seed_temperature(cam, x / 65536.0)))
-                 for x in SEED_AXIS)
-
-
-def seed_mismatch(cam):
-    """Per seed axis point, (light, largest element difference) between the camera's own
-    colour correction under the light whose grey it puts there and the seed table's."""
-    out = []
-    for x, want in zip(SEED_AXIS, seed_matrices()):
-        t = seed_temperature(cam, x / 65536.0, steps=30)
-        m = ccm.optimal(cam, spectra.natural_light(t))
-        out.append((t, max(abs(a - b) for ra, rb in zip(m, want) for a, b in zip(ra, rb)), m, want))
-    return out
-
-
-def _seed_penalty(s):
-    err = 0.0
-    for _, _, m, want in seed_mismatch(s):
-        err += sum(((a - b) / SEED_MATCH) ** 2 for ra, rb in zip(m, want) for a, b in zip(ra, rb))
-    return err / len(SEED_AXIS)
+def matrix_kelvin(build):
+    """The light of the quoted dim matrix (still entry 2) by the build's own table."""
+    return seed_light(SEED_AXIS[2], build)
 
 
 def _matrix_target():
-    """The bright CCM that the quoted dim seed matrix (still entry 2, whose light
-    is about 4150 K) implies when dim matrices keep DIM_SHARE of the correction."""
+    """The bright CCM that the quoted dim seed matrix implies when dim matrices keep
+    DIM_SHARE of the correction."""
     ccm_dim = linalg.inverse(QUOTED_DIM_MATRIX)
     eye = linalg.identity(3)
     return [[e + (x - e) / DIM_SHARE for x, e in zip(r, er)] for r, er in zip(ccm_dim, eye)]
 
 
+def table_misses(cam):
+    """Per quoted point of the camera's own colour-temperature table, (kelvin, the grey
+    axis of the camera under that reference light less the quoted threshold)."""
+    return [(t, cam.grey_axis(spectra.natural_light(t)) - x / 65536.0)
+            for x, t in BUILDS[cam.build][1]]
+
+
 def _cost(params, target, build):
     s = Sensor(params, build)
-    err = sum(((s.grey_axis(spectra.natural_light(t)) - x / 65536.0) / 0.005) ** 2
-              for x, t in BUILDS[build][1])
-    m = ccm.optimal(s, spectra.natural_light(MATRIX_KELVIN))
+    err = sum((miss / TABLE_TOLERANCE) ** 2 for _, miss in table_misses(s))
+    m = ccm.optimal(s, spectra.natural_light(matrix_kelvin(build)))
     err += sum(((a - b) / 0.05) ** 2 for ra, rb in zip(m, target) for a, b in zip(ra, rb))
     if build == "a":
         err += _locus_penalty(s)
-    else:
-        err += _seed_penalty(s)
     err += _hue_penalty(s, build)
     # Keep the bands plausible: centres near the nominal ones, widths 25-50 nm.
     prior = sum(((p - q) / 20.0) ** 2 for p, q in zip(params[0::2], NOMINAL[0::2]))

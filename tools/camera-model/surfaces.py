@@ -5,7 +5,13 @@ ColorChecker the packages hold only CIELAB values (D50), so each patch gets the
 smoothest reflectance spectrum that has exactly those coordinates under D50
 (least squared slope subject to the three tristimulus constraints), kept
 within 0.2 % ... 100 %.
+
+The colour matrices are fitted on other surfaces than those the simulator
+scores (the ColorChecker and the test colour samples): the 570 patches of the
+CMP Digital Target 4 (argyll-ref, XYZ under D50), reconstructed by the same rule.
 """
+
+import functools
 
 import colour
 import linalg
@@ -56,6 +62,16 @@ def colorchecker():
     white = colour.white(_D50)
     return [(pid, _smoothest(colour.lab_to_xyz((l, a, b), white), _D50))
             for pid, l, a, b in spectra.colorchecker_lab()]
+
+
+@functools.lru_cache(maxsize=None)
+def _training_set():
+    return tuple(tuple(_smoothest((x, y, z), _D50)) for _, x, y, z in spectra.digital_target_xyz())
+
+
+def training_set():
+    """Reflectances of the colour-matrix fit: the CMP Digital Target 4's patches."""
+    return [list(r) for r in _training_set()]
 
 
 def grey(level=0.18):

@@ -137,18 +137,32 @@ def test_colour_samples():
     return [r for r in rows if r[0] and r[0] != "TCS15"]
 
 
-def colorchecker_lab():
-    """(patch id, L*, a*, b*) of the 24 ColorChecker patches (D50, 2 degree)."""
-    out = []
-    inside = False
-    with open(os.path.join(ARGYLL, "ColorChecker.cie"), encoding="latin-1") as f:
+def _cgats_table(path):
+    """Rows of a CGATS data table as {field name: text}, in file order."""
+    fields, rows, where = [], [], None
+    with open(path, encoding="latin-1") as f:
         for line in f:
             s = line.strip()
-            if s == "BEGIN_DATA":
-                inside = True
-            elif s == "END_DATA":
-                inside = False
-            elif inside and s:
-                p = s.split()
-                out.append((p[0], float(p[1]), float(p[2]), float(p[3])))
-    return out
+            if s in ("BEGIN_DATA_FORMAT", "BEGIN_DATA"):
+                where = s
+            elif s in ("END_DATA_FORMAT", "END_DATA"):
+                where = None
+            elif where == "BEGIN_DATA_FORMAT":
+                fields += s.split()
+            elif where == "BEGIN_DATA" and s:
+                rows.append(dict(zip(fields, (v.strip('"') for v in s.split()))))
+    return rows
+
+
+def colorchecker_lab():
+    """(patch id, L*, a*, b*) of the 24 ColorChecker patches (D50, 2 degree)."""
+    return [(r["SAMPLE_ID"], float(r["LAB_L"]), float(r["LAB_A"]), float(r["LAB_B"]))
+            for r in _cgats_table(os.path.join(ARGYLL, "ColorChecker.cie"))]
+
+
+def digital_target_xyz():
+    """(patch location, X, Y, Z) of the 570 patches of the CMP Digital Target 4, as an
+    i1 Pro measured them (D50, the perfect diffuser's Y = 1)."""
+    return [(r["SAMPLE_LOC"], float(r["XYZ_X"]) / 100.0, float(r["XYZ_Y"]) / 100.0,
+             float(r["XYZ_Z"]) / 100.0)
+            for r in _cgats_table(os.path.join(ARGYLL, "CMP_Digital_Target-4.cie"))]

@@ -31,6 +31,7 @@
 #include "agent_connection.h"
 #include "daemon_runner.h"
 #include "reference_server.h"
+#include "tool_options.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,24 +142,42 @@ static int measure(const char* label, int clients, const LoadShape& shape) {
   return failed == 0 ? 0 : 1;
 }
 
+static const char kUsage[] =
+    "usage: ecosock-load [--daemon PATH]... [--reference] [--depth N] [--flood] [SECONDS] "
+    "[CLIENTS...]\n"
+    "  N agents each ask ecosockd for a timeout as fast as the answers come back; prints\n"
+    "  answered queries per second and the p50/p99/max round-trip time (default 3 s;\n"
+    "  1 16 256 clients), against the ecosockd running at the usual socket path\n"
+    "  --daemon PATH  start PATH for each row and stop it after, the builds taking turns\n"
+    "                 (needs a private /data: scripts/sandbox-run)\n"
+    "  --reference    add a row per count for a one-thread echo server, the machine's ceiling\n"
+    "  --depth N      keep N queries of each client outstanding (1: each waits for its answer)\n"
+    "  --flood        add one agent that sends queries and never reads\n";
+
+static const tool_options::ToolOption kOptions[] = {
+    {"--daemon", true}, {"--reference", false}, {"--flood", false}, {"--depth", true}};
+
 int main(int argc, char** argv) {
   std::vector<std::string> daemons;
   LoadShape shape;
   bool reference = false;
   std::vector<const char*> rest;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--daemon") == 0 && i + 1 < argc) {
-      daemons.push_back(argv[++i]);
-    } else if (strcmp(argv[i], "--reference") == 0) {
+  tool_options::ToolArgs args = tool_options::StartToolArgs("ecosock-load", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (tool_options::IsOption(arg, "--daemon")) {
+      daemons.push_back(arg.value);
+    } else if (tool_options::IsOption(arg, "--reference")) {
       reference = true;
-    } else if (strcmp(argv[i], "--flood") == 0) {
+    } else if (tool_options::IsOption(arg, "--flood")) {
       shape.flood = true;
-    } else if (strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {
-      shape.depth = std::max(1, atoi(argv[++i]));
+    } else if (tool_options::IsOption(arg, "--depth")) {
+      shape.depth = std::max(1, atoi(arg.value));
     } else {
-      rest.push_back(argv[i]);
+      rest.push_back(arg.value);
     }
   }
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
   if (!rest.empty() && atof(rest[0]) > 0) shape.seconds = atof(rest[0]);
   std::vector<int> counts;
   for (size_t i = 1; i < rest.size(); ++i) counts.push_back(std::max(1, atoi(rest[i])));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "agent_connection.h"
+#include "tool_options.h"
 
 static int play(std::istream& script) {
   std::map<std::string, AgentConnection> agents;
@@ -57,4 +58,19 @@ static int play(std::istream& script) {
   return failures == 0 ? 0 : 1;
 }
 
-int main() { return play(std::cin); }
+static const char kUsage[] =
+    "usage: ecosock-talk < SCRIPT\n"
+    "  plays a conversation of named agents with ecosockd, one command a line:\n"
+    "  connect NAME, send NAME TEXT (CR LF added), recv NAME (5 s at most), close NAME,\n"
+    "  # comment (echoed); prints every line that goes either way\n";
+
+int main(int argc, char** argv) {
+  tool_options::ToolArgs args = tool_options::StartToolArgs("ecosock-talk", argc, argv);
+  tool_options::ToolArg arg;
+  if (tool_options::NextToolArg(&args, &arg)) {
+    return tool_options::RefuseToolArgs("ecosock-talk", "unexpected argument", arg.value, kUsage);
+  }
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
+  return play(std::cin);
+}

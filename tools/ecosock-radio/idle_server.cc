@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "event_clock.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -209,14 +210,25 @@ void serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc - 1 > kMaxEndpoints) {
-    fprintf(stderr, "usage: ecosock-server IP:PORT:IDLE_SECONDS[:ANSWER_DELAY_MS]... (at most %d)\n",
-            kMaxEndpoints);
-    return 2;
+  char usage[160];
+  snprintf(usage, sizeof usage,
+           "usage: ecosock-server IP:PORT:IDLE_SECONDS[:ANSWER_DELAY_MS]... (at most %d)\n",
+           kMaxEndpoints);
+  tool_options::ToolArgs args = tool_options::StartToolArgs("ecosock-server", argc, argv);
+  const char* endpointTexts[kMaxEndpoints];
+  int count = 0;
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (count == kMaxEndpoints)
+      return tool_options::RefuseToolArgs("ecosock-server", "too many servers", arg.value, usage);
+    endpointTexts[count++] = arg.value;
   }
+  const int verdict = tool_options::ToolArgsVerdict(args, usage);
+  if (verdict >= 0) return verdict;
+  if (count == 0)
+    return tool_options::RefuseToolArgs("ecosock-server", "no server given", nullptr, usage);
   for (Connection& c : connections) c.fd = -1;
-  for (int i = 1; i < argc; ++i) {
-    if (parseEndpoint(argv[i], &endpoints[endpointCount]) != 0) return 1;
+  for (int i = 0; i < count; ++i) {
+    if (parseEndpoint(endpointTexts[i], &endpoints[endpointCount]) != 0) return 1;
     ++endpointCount;
   }
   struct sigaction action;

@@ -5,11 +5,13 @@
 #include "lte_model.h"
 #include "radio_run.h"
 #include "radio_scenario.h"
+#include "tool_options.h"
 
 namespace {
 
-void printHelp() {
-  printf(
+// The usage, with the model's figures, into text.
+void formatHelp(char* text, size_t size) {
+  snprintf(text, size,
       "usage: ecosock-radio (inside a phone root: scripts/sandbox-run ecosock-radio)\n"
       "\n"
       "Plays %zu selected applications, each with one idle keep-alive connection to a\n"
@@ -53,14 +55,15 @@ void printEnds(const char* label, const RunRecord& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-    printHelp();
-    return 0;
+  char help[2048];
+  formatHelp(help, sizeof help);
+  tool_options::ToolArgs args = tool_options::StartToolArgs("ecosock-radio", argc, argv);
+  tool_options::ToolArg arg;
+  if (tool_options::NextToolArg(&args, &arg)) {
+    return tool_options::RefuseToolArgs("ecosock-radio", "unexpected argument", arg.value, help);
   }
-  if (argc > 1) {
-    fprintf(stderr, "ecosock-radio: unknown argument %s (see --help)\n", argv[1]);
-    return 2;
-  }
+  const int verdict = tool_options::ToolArgsVerdict(args, help);
+  if (verdict >= 0) return verdict;
   RunPrograms programs = {ECOSOCKD_BIN, ECOSOCK_SO, ECOSOCK_SERVER_BIN, ECOSOCK_APP_BIN};
   RunRecord withAgent, without;
   printf("ecosock-radio: %zu applications, %d s, servers closing idle connections after", kAppCount,

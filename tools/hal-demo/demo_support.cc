@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library_loader.h"
+#include "tool_options.h"
 
 namespace hal_demo {
 namespace {
@@ -81,8 +82,23 @@ bool ReadFile(const std::string& path, std::string* out) {
   return n == 0;
 }
 
-void* LoadLibrary(int argc, char** argv, const char* built_path) {
-  const char* path = argc > 1 ? argv[1] : built_path;
+int ReadDemoArgs(const char* demo, int argc, char** argv, const char* built_path,
+                 const char** path) {
+  const std::string usage = std::string("usage: ") + demo + " [LIBRARY]\n" +
+                            "  loads LIBRARY (default " + built_path +
+                            ") as its host does and shows what it did\n";
+  *path = built_path;
+  tool_options::ToolArgs args = tool_options::StartToolArgs(demo, argc, argv);
+  int operands = 0;
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (operands++ > 0)
+      return tool_options::RefuseToolArgs(demo, "unexpected argument", arg.value, usage.c_str());
+    *path = arg.value;
+  }
+  return tool_options::ToolArgsVerdict(args, usage.c_str());
+}
+
+void* LoadLibrary(const char* path) {
   printf("loading %s\n", path);
   std::string why;
   void* handle = vtx_test::LoadLibrary(path, &why);

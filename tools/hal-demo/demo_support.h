@@ -19,8 +19,14 @@ int ExitStatus();
 bool WriteFile(const std::string& path, const std::string& data);
 bool ReadFile(const std::string& path, std::string* out);
 
-// The library at path (the build's copy unless argv[1] names another).
-void* LoadLibrary(int argc, char** argv, const char* built_path);
+// The library a demo loads: the build's copy unless the command line names
+// another ("DEMO [LIBRARY]"). -1 when the demo runs, else its exit status
+// (--help, or a line it refuses).
+int ReadDemoArgs(const char* demo, int argc, char** argv, const char* built_path,
+                 const char** path);
+
+// The library at path.
+void* LoadLibrary(const char* path);
 
 }  // namespace hal_demo
 

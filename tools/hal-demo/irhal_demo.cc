@@ -70,8 +70,11 @@ void TransmitWithoutDriver(consumerir_device_t* dev) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* path = nullptr;
+  const int verdict = hal_demo::ReadDemoArgs("irhal-demo", argc, argv, IRHAL_SO, &path);
+  if (verdict >= 0) return verdict;
   hal_demo::PrintLogLines();
-  void* handle = hal_demo::LoadLibrary(argc, argv, IRHAL_SO);
+  void* handle = hal_demo::LoadLibrary(path);
   if (handle == nullptr) return 1;
   auto* module = static_cast<hw_module_t*>(vtx_test::FindSymbol(handle, HAL_MODULE_INFO_SYM_AS_STR));
   if (module == nullptr) {

@@ -97,8 +97,11 @@ void WithSubModuleFile(LoadChromatix load) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* path = nullptr;
+  const int verdict = hal_demo::ReadDemoArgs("sensortune-demo", argc, argv, SENSORTUNE_SO, &path);
+  if (verdict >= 0) return verdict;
   hal_demo::PrintLogLines();
-  void* handle = hal_demo::LoadLibrary(argc, argv, SENSORTUNE_SO);
+  void* handle = hal_demo::LoadLibrary(path);
   if (handle == nullptr) return 1;
   auto load = reinterpret_cast<LoadChromatix>(vtx_test::FindSymbol(handle, "load_chromatix"));
   if (load == nullptr) {

@@ -12,6 +12,7 @@
 #include "replay_driver.h"
 #include "replay_input.h"
 #include "replay_score.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -85,26 +86,34 @@ void print_totals(const totals& t) {
          t.rest_windows, t.rest_windows ? t.rest_sum / t.rest_windows : 0.0);
 }
 
+const char kDefaultDir[] = "../shared/data/ppg/spc2015";  // beside the repository
+
+const char kUsage[] =
+    "usage: hrspo2-accuracy [--part older|newer] [RECORDING_DIR]\n"
+    "  scores every X.csv of RECORDING_DIR that has an X.ref.csv (default "
+    "../shared/data/ppg/spc2015);\n"
+    "  the PPG rises with blood volume and is fed as counts DC - gain * PPG\n";
+
+const tool_options::ToolOption kOptions[] = {{"--part", true}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = "../shared/data/ppg/spc2015";  // beside the repository
+  std::string dir = kDefaultDir;
   bool newer_part = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--part") && i + 1 < argc &&
-        (!strcmp(argv[i + 1], "older") || !strcmp(argv[i + 1], "newer"))) {
-      newer_part = !strcmp(argv[++i], "newer");
-    } else if (argv[i][0] != '-') {
-      dir = argv[i];
+  tool_options::ToolArgs args =
+      tool_options::StartToolArgs("hrspo2-accuracy", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (arg.name == nullptr) {
+      dir = arg.value;
+    } else if (!strcmp(arg.value, "older") || !strcmp(arg.value, "newer")) {
+      newer_part = !strcmp(arg.value, "newer");
     } else {
-      fprintf(stderr,
-              "usage: hrspo2-accuracy [--part older|newer] [RECORDING_DIR]\n"
-              "  scores every X.csv of RECORDING_DIR that has an X.ref.csv (default %s);\n"
-              "  the PPG rises with blood volume and is fed as counts DC - gain * PPG\n",
-              dir.c_str());
-      return 2;
+      return tool_options::RefuseToolArgs("hrspo2-accuracy", "bad value", arg.value, kUsage);
     }
   }
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
   std::string why;
   std::vector<std::string> names;
   if (!list_scored_recordings(dir, &names, &why)) {

@@ -12,10 +12,19 @@
 #include "hrspo2_api.h"
 #include "replay_driver.h"
 #include "replay_synthetic.h"
+#include "tool_options.h"
 
 namespace {
 
 long long now_ns() { return static_cast<long long>(monotonic_seconds() * 1e9); }
+
+const char kUsage[] =
+    "usage: hrspo2-bench [--newer] [--seconds S] [--runs N]\n"
+    "  --runs N  replay the measurement N times and keep each call's fastest time,\n"
+    "            which leaves out what other processes took on a loaded machine\n";
+
+const tool_options::ToolOption kOptions[] = {
+    {"--newer", false}, {"--seconds", true}, {"--runs", true}};
 
 }  // namespace
 
@@ -23,24 +32,23 @@ int main(int argc, char** argv) {
   double seconds = 3600;
   bool newer = false;
   int runs = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--newer")) {
+  tool_options::ToolArgs args = tool_options::StartToolArgs("hrspo2-bench", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (tool_options::IsOption(arg, "--newer")) {
       newer = true;
-    } else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
-      seconds = atof(argv[++i]);
-    } else if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
-      runs = atoi(argv[++i]);
+    } else if (tool_options::IsOption(arg, "--seconds")) {
+      seconds = atof(arg.value);
+    } else if (tool_options::IsOption(arg, "--runs")) {
+      runs = atoi(arg.value);
     } else {
-      runs = 0;
+      return tool_options::RefuseToolArgs("hrspo2-bench", "unexpected argument", arg.value, kUsage);
     }
     if (!(seconds >= 0.01 && seconds <= 7 * 86400) || runs < 1) {  // one call to a week
-      fprintf(stderr,
-              "usage: hrspo2-bench [--newer] [--seconds S] [--runs N]\n"
-              "  --runs N  replay the measurement N times and keep each call's fastest time,\n"
-              "            which leaves out what other processes took on a loaded machine\n");
-      return 2;
+      return tool_options::RefuseToolArgs("hrspo2-bench", "bad value", arg.value, kUsage);
     }
   }
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
   std::string why;
   if (!emulate_driver_part(newer, &why)) {
     fprintf(stderr, "hrspo2-bench: %s\n", why.c_str());

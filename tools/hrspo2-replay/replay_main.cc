@@ -15,6 +15,7 @@
 #include "replay_score.h"
 #include "replay_svg.h"
 #include "replay_synthetic.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -30,69 +31,87 @@ struct options {
   count_mapping mapping{kOlderPartMaxcount, 0.70, 0.01, 1.0, 1};
 };
 
-void usage() {
-  fprintf(stderr,
-          "usage: hrspo2-replay [options] INPUT.csv | --synthetic SECONDS\n"
-          "  INPUT: a CSV log of the library (header \"#<version>No, IR, RED, ...\") or a\n"
-          "         125 Hz wrist recording (ppg1, ppg2, acc_x_g, acc_y_g, acc_z_g)\n"
-          "         whose PPG rises with blood volume; as the counts measure received\n"
-          "         light, which falls when blood volume rises, they are DC - gain * PPG\n"
-          "  --synthetic S       soak run: S seconds of a generated measurement (drifting rate,\n"
-          "                      motion, finger off, wild counts); prints figures only\n"
-          "  --part older|newer  emulated sensor part (default older)\n"
-          "  --ref FILE          reference windows (default: INPUT with .ref.csv)\n"
-          "  --svg FILE          draw the reported heart rate against the reference\n"
-          "  --dc F              DC level, fraction of full scale (default 0.70)\n"
-          "  --ac F              pulse amplitude, fraction of DC (default 0.01)\n"
-          "  --red ppg1|ppg2     PPG column feeding red (default ppg1, the IR signal)\n"
-          "  --red-scale S       red pulse amplitude relative to IR (default 1)\n"
-          "  --log               reset_state(1): the library writes its CSV log\n"
-          "  --android-log       show the library's Android log lines (stderr)\n"
-          "  --quiet             summary only\n");
+const char kUsage[] =
+    "usage: hrspo2-replay [options] INPUT.csv | --synthetic SECONDS\n"
+    "  INPUT: a CSV log of the library (header \"#<version>No, IR, RED, ...\") or a\n"
+    "         125 Hz wrist recording (ppg1, ppg2, acc_x_g, acc_y_g, acc_z_g)\n"
+    "         whose PPG rises with blood volume; as the counts measure received\n"
+    "         light, which falls when blood volume rises, they are DC - gain * PPG\n"
+    "  --synthetic S       soak run: S seconds of a generated measurement (drifting rate,\n"
+    "                      motion, finger off, wild counts); prints figures only\n"
+    "  --part older|newer  emulated sensor part (default older)\n"
+    "  --ref FILE          reference windows (default: INPUT with .ref.csv)\n"
+    "  --svg FILE          draw the reported heart rate against the reference\n"
+    "  --dc F              DC level, fraction of full scale (default 0.70)\n"
+    "  --ac F              pulse amplitude, fraction of DC (default 0.01)\n"
+    "  --red ppg1|ppg2     PPG column feeding red (default ppg1, the IR signal)\n"
+    "  --red-scale S       red pulse amplitude relative to IR (default 1)\n"
+    "  --log               reset_state(1): the library writes its CSV log\n"
+    "  --android-log       show the library's Android log lines (stderr)\n"
+    "  --quiet             summary only\n";
+
+const tool_options::ToolOption kOptions[] = {
+    {"--part", true},      {"--ref", true},          {"--svg", true},       {"--dc", true},
+    {"--ac", true},        {"--red", true},          {"--red-scale", true}, {"--log", false},
+    {"--synthetic", true}, {"--android-log", false}, {"--quiet", false}};
+
+// False for a value the option does not take.
+bool apply_option(const tool_options::ToolArg& arg, options* o) {
+  const std::string a = arg.name;
+  const char* v = arg.value;
+  if (a == "--part") {
+    if (strcmp(v, "older") && strcmp(v, "newer")) return false;
+    o->newer_part = strcmp(v, "newer") == 0;
+  } else if (a == "--ref") {
+    o->reference = v;
+  } else if (a == "--svg") {
+    o->svg = v;
+  } else if (a == "--dc") {
+    o->mapping.dc_fraction = atof(v);
+  } else if (a == "--ac") {
+    o->mapping.ac_fraction = atof(v);
+  } else if (a == "--red") {
+    if (strcmp(v, "ppg1") && strcmp(v, "ppg2")) return false;
+    o->mapping.red_channel = strcmp(v, "ppg2") == 0 ? 2 : 1;
+  } else if (a == "--red-scale") {
+    o->mapping.red_ac_scale = atof(v);
+  } else if (a == "--log") {
+    o->log = true;
+  } else if (a == "--synthetic") {
+    o->synthetic_s = atof(v);
+    if (!(o->synthetic_s > 0)) return false;
+  } else if (a == "--android-log") {
+    o->android_log = true;
+  } else if (a == "--quiet") {
+    o->quiet = true;
+  }
+  return true;
 }
 
-bool parse_args(int argc, char** argv, options* o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    if (a == "--part" && value(&v)) {
-      if (strcmp(v, "older") && strcmp(v, "newer")) return false;
-      o->newer_part = strcmp(v, "newer") == 0;
-    } else if (a == "--ref" && value(&v)) {
-      o->reference = v;
-    } else if (a == "--svg" && value(&v)) {
-      o->svg = v;
-    } else if (a == "--dc" && value(&v)) {
-      o->mapping.dc_fraction = atof(v);
-    } else if (a == "--ac" && value(&v)) {
-      o->mapping.ac_fraction = atof(v);
-    } else if (a == "--red" && value(&v)) {
-      if (strcmp(v, "ppg1") && strcmp(v, "ppg2")) return false;
-      o->mapping.red_channel = strcmp(v, "ppg2") == 0 ? 2 : 1;
-    } else if (a == "--red-scale" && value(&v)) {
-      o->mapping.red_ac_scale = atof(v);
-    } else if (a == "--log") {
-      o->log = true;
-    } else if (a == "--synthetic" && value(&v)) {
-      o->synthetic_s = atof(v);
-      if (!(o->synthetic_s > 0)) return false;
-    } else if (a == "--android-log") {
-      o->android_log = true;
-    } else if (a == "--quiet") {
-      o->quiet = true;
-    } else if (!a.empty() && a[0] != '-' && o->input.empty()) {
-      o->input = a;
-    } else {
-      return false;
+// -1 when the line is one to run, else the exit status.
+int parse_args(int argc, char** argv, options* o) {
+  tool_options::ToolArgs args = tool_options::StartToolArgs("hrspo2-replay", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (arg.name == nullptr) {
+      if (!o->input.empty())
+        return tool_options::RefuseToolArgs("hrspo2-replay", "a second input", arg.value, kUsage);
+      o->input = arg.value;
+    } else if (!apply_option(arg, o)) {
+      return tool_options::RefuseToolArgs("hrspo2-replay", "bad value", arg.value, kUsage);
     }
   }
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
   o->mapping.maxcount = o->newer_part ? kNewerPartMaxcount : kOlderPartMaxcount;
-  return (!o->input.empty() || o->synthetic_s > 0) && o->mapping.dc_fraction > 0 && o->mapping.dc_fraction <= 1;
+  if (o->input.empty() && !(o->synthetic_s > 0)) {
+    return tool_options::RefuseToolArgs("hrspo2-replay", "INPUT or --synthetic expected", nullptr,
+                                        kUsage);
+  }
+  if (!(o->mapping.dc_fraction > 0 && o->mapping.dc_fraction <= 1)) {
+    return tool_options::RefuseToolArgs("hrspo2-replay", "--dc must be above 0 and at most 1",
+                                        nullptr, kUsage);
+  }
+  return -1;
 }
 
 bool is_library_log(const std::string& path) {
@@ -148,10 +167,8 @@ int run_soak(const options& o) {
 
 int main(int argc, char** argv) {
   options o;
-  if (!parse_args(argc, argv, &o)) {
-    usage();
-    return 2;
-  }
+  const int verdict = parse_args(argc, argv, &o);
+  if (verdict >= 0) return verdict;
   std::string why;
   if (o.synthetic_s > 0) return run_soak(o);
   std::vector<replay_sample> samples;

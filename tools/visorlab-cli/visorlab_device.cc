@@ -16,6 +16,7 @@
 #include "files.h"
 #include "fuse_devices.h"
 #include "sandbox.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -102,12 +103,24 @@ void PrintWhatTheDeviceGot(const vtx_test::FuseDevices& devices) {
   }
 }
 
+const char kUsage[] =
+    "usage: visorlab-device SCRIPT -- PROGRAM [ARGS...]\n"
+    "  plays the head-mounted device of SCRIPT (/dev/ovr0, /dev/hidraw1) in a phone root\n"
+    "  of its own while PROGRAM runs, then prints every frame the device was sent\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The script is the one operand before "--"; what follows is PROGRAM's own line.
+  tool_options::ToolArgs args = tool_options::StartToolArgs("visorlab-device", argc, argv);
+  tool_options::ToolArg script_arg;
+  if (!tool_options::NextToolArg(&args, &script_arg)) {
+    const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+    if (verdict >= 0) return verdict;
+  }
   if (argc < 4 || strcmp(argv[2], "--") != 0) {
-    fprintf(stderr, "usage: %s SCRIPT -- PROGRAM [ARGS...]\n", argv[0]);
-    return 2;
+    return tool_options::RefuseToolArgs("visorlab-device", "SCRIPT -- PROGRAM expected", nullptr,
+                                        kUsage);
   }
   std::string text;
   std::string why;

@@ -15,19 +15,18 @@
 #include "event_log_reader.h"
 #include "svg_timeline.h"
 #include "timeline.h"
+#include "tool_options.h"
 
 namespace {
 
 using namespace wakescope_plot;
 
-int Usage() {
-  fprintf(stderr,
-          "usage: wakescope-plot LOG... --svg FILE\n"
-          "  LOG: event log files (/data/log/wakescope.log0 ... log3); generations are drawn oldest\n"
-          "  first (log3 before log0), other names in the order given. Malformed or cut lines are\n"
-          "  skipped and counted.\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: wakescope-plot LOG... --svg FILE\n"
+    "  LOG: event log files (/data/log/wakescope.log0 ... log3); generations are drawn oldest\n"
+    "  first (log3 before log0), other names in the order given. Malformed or cut lines are\n"
+    "  skipped and counted.\n";
+const tool_options::ToolOption kOptions[] = {{"--svg", true}};
 
 // The generation digit at the end of a log file's name, or -1.
 int GenerationOf(const std::string& path) {
@@ -50,16 +49,20 @@ bool ReadWhole(const std::string& path, std::string* out) {
 int main(int argc, char** argv) {
   std::vector<std::string> logs;
   std::string svg_path;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--svg") == 0 && i + 1 < argc) {
-      svg_path = argv[++i];
-    } else if (argv[i][0] == '-') {
-      return Usage();
+  tool_options::ToolArgs args = tool_options::StartToolArgs("wakescope-plot", argc, argv, kOptions);
+  for (tool_options::ToolArg arg; tool_options::NextToolArg(&args, &arg);) {
+    if (tool_options::IsOption(arg, "--svg")) {
+      svg_path = arg.value;
     } else {
-      logs.push_back(argv[i]);
+      logs.push_back(arg.value);
     }
   }
-  if (logs.empty() || svg_path.empty()) return Usage();
+  const int verdict = tool_options::ToolArgsVerdict(args, kUsage);
+  if (verdict >= 0) return verdict;
+  if (logs.empty() || svg_path.empty()) {
+    return tool_options::RefuseToolArgs("wakescope-plot", "LOG and --svg FILE expected", nullptr,
+                                        kUsage);
+  }
   std::stable_sort(logs.begin(), logs.end(),
                    [](const std::string& a, const std::string& b) { return GenerationOf(a) > GenerationOf(b); });
   std::vector<Timeline> runs;

@@ -4,9 +4,12 @@
 #include <cutils/sockets.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -21,41 +24,16 @@ namespace {
 
 using vtx_test::PathExists;
 using vtx_test::ReadFileOr;
+using wakescope_test::ControlTexts;
 using wakescope_test::Daemon;
-using wakescope_test::kNow;
+using wakescope_test::DaemonTest;
+using wakescope_test::kEnableFile;
+using wakescope_test::kLog;
 using wakescope_test::MessageBytes;
 using wakescope_test::PhoneSetup;
 using wakescope_test::PreparePhone;
 using wakescope_test::SendRaw;
 using Texts = std::vector<std::string>;
-
-const char kEnableFile[] = "/data/log/wakescopeEnable";
-const std::string kLog = "/data/log/wakescope.log";
-
-// The texts about the control protocol and the records, in order.
-Texts ControlTexts(const Texts& texts) {
-  Texts out;
-  for (const std::string& t : texts) {
-    for (const char* p : {"recevd ", "WAKESCOPE_EVENT", "c log ", "wr log "}) {
-      if (t.compare(0, strlen(p), p) == 0) out.push_back(t);
-    }
-  }
-  return out;
-}
-
-class DaemonTest : public ::testing::Test {
- protected:
-  void TearDown() override { EXPECT_FALSE(daemon_.SanitizerReported()) << daemon_.Output(); }
-  // Starts an enabled daemon and waits until its socket takes messages.
-  void StartServing(PhoneSetup setup) {
-    PreparePhone(setup);
-    ASSERT_TRUE(daemon_.Start());
-    ASSERT_TRUE(daemon_.WaitForPrefix("rename log " + kLog + "0")) << daemon_.Output();
-    for (int i = 0; i < 3000 && SendRaw("") != 0; ++i) usleep(10000);
-  }
-  void Send(int action, const std::string& text) { ASSERT_EQ(SendRaw(MessageBytes(action, text)), 0); }
-  Daemon daemon_;
-};
 
 TEST_F(DaemonTest, WithoutTheMarkerGivesUpAfterSixAttempts) {
   PhoneSetup setup;
@@ -80,32 +58,53 @@ void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupPolicyTest : public DaemonTest, public ::testing::WithParamInterface<PolicyCase> {};
 
+// Waits until a second has just begun, so that the daemon's reading of the
+// clock about a second after its start falls into the second planned for it.
+void AtTheStartOfASecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  usleep(static_cast<useconds_t>((1000000000L - now.tv_nsec) / 1000 + 10000));
+}
+
 TEST_P(StartupPolicyTest, FreshNonShipBuildsOnly) {
   const PolicyCase& c = GetParam();
   PhoneSetup setup;
   setup.build_age = c.build_age;
   setup.ship = c.ship;
   setup.enable_file = "\n";
-  PreparePhone(setup);
-  ASSERT_TRUE(daemon_.Start());
-  const Texts head = {"curdate " + std::to_string(kNow) + ":" + std::to_string(kNow) + "\n",
-                      ":" + std::to_string(kNow - c.build_age) + ": " + std::to_string(kNow) + ": " +
-                          std::to_string(c.build_age)};
+  // The age is exact only when the daemon read the clock in the planned
+  // second; under load it may read a later one, and the run is repeated.
+  std::unique_ptr<Daemon> daemon;
+  long build = 0, now = 0, age = 0;
+  for (int attempt = 0; attempt < 5 && (attempt == 0 || age != c.build_age); ++attempt) {
+    AtTheStartOfASecond();
+    build = PreparePhone(setup);
+    daemon = std::make_unique<Daemon>();
+    ASSERT_TRUE(daemon->Start());
+    ASSERT_TRUE(daemon->WaitForPrefix(":")) << daemon->Output();
+    const Texts texts = daemon->Texts();
+    ASSERT_GE(texts.size(), 2u);
+    ASSERT_EQ(sscanf(texts[1].c_str(), ":%ld: %ld: %ld", &build, &now, &age), 3) << texts[1];
+  }
+  ASSERT_EQ(age, c.build_age);
+  const Texts head = {"curdate " + std::to_string(now) + ":" + std::to_string(now) + "\n",
+                      ":" + std::to_string(build) + ": " + std::to_string(now) + ": " + std::to_string(c.build_age)};
   if (c.accepted) {
-    ASSERT_TRUE(daemon_.WaitForPrefix("delete oldest log")) << daemon_.Output();
-    const Texts texts = daemon_.Texts();
+    ASSERT_TRUE(daemon->WaitForPrefix("delete oldest log")) << daemon->Output();
+    const Texts texts = daemon->Texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(Texts(texts.begin(), texts.begin() + 3),
               (Texts{head[0], head[1], "delete oldest log " + kLog + "3 ret=-1"}));
     EXPECT_TRUE(PathExists(kEnableFile));
     EXPECT_FALSE(PathExists("/data/log/wakescopeTEMPDATE"));
   } else {
-    EXPECT_EQ(daemon_.WaitExit(), 1);
+    EXPECT_EQ(daemon->WaitExit(), 1);
     Texts expected = head;
     expected.push_back("wakescope disable r2");
-    EXPECT_EQ(daemon_.Texts(), expected);
+    EXPECT_EQ(daemon->Texts(), expected);
     EXPECT_FALSE(PathExists(kEnableFile));
   }
+  EXPECT_FALSE(daemon->SanitizerReported()) << daemon->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "event_log.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <ostream>
@@ -33,7 +34,8 @@ Texts RotationTexts(int ret) {
 class EventLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wakescope_test::InstallFakeDate(1800000000);
+    // A zone of its own name, so the date line shows the zone is the environment's.
+    setenv("TZ", "XST-5:30", 1);
     ASSERT_TRUE(vtx_test::MakeDirs("/data/log"));
   }
   void Open() {
@@ -47,13 +49,22 @@ class EventLogTest : public ::testing::Test {
   LogCapture capture_;
 };
 
+// The text before the first line end, with it.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
 TEST_F(EventLogTest, FirstStartRotatesNothingAndBeginsWithTheDate) {
+  const std::string before = wakescope_test::ShellDate();
   ASSERT_GE(openEventLog(), 0);
+  const std::string after = wakescope_test::ShellDate();
   EXPECT_EQ(capture_.Texts("Wakescope"), RotationTexts(-1));
-  EXPECT_EQ(ReadFileOr(kLog + "0"), wakescope_test::kDateLine);
+  const std::string date = ReadFileOr(kLog + "0");
+  EXPECT_TRUE(date == before || date == after) << date << before << after;
+  EXPECT_NE(date.find(" XST "), std::string::npos) << date;
   struct stat st;
-  ASSERT_EQ(stat((kLog + "0").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(lstat((kLog + "0").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_uid, 1000u);
+  EXPECT_EQ(st.st_gid, 1000u);
   for (const char* g : {"1", "2", "3"}) EXPECT_FALSE(PathExists(kLog + g)) << g;
 }
 
@@ -65,11 +76,12 @@ TEST_F(EventLogTest, FifthStartDropsTheFirstRunAndKeepsThreeOlderOnes) {
   capture_.Clear();
   ASSERT_GE(openEventLog(), 0);
   EXPECT_EQ(capture_.Texts("Wakescope"), RotationTexts(0));
-  const std::string date = wakescope_test::kDateLine;
-  EXPECT_EQ(ReadFileOr(kLog + "0"), date);
-  EXPECT_EQ(ReadFileOr(kLog + "1"), date + "run 4\n");
-  EXPECT_EQ(ReadFileOr(kLog + "2"), date + "run 3\n");
-  EXPECT_EQ(ReadFileOr(kLog + "3"), date + "run 2\n");
+  const std::string current = ReadFileOr(kLog + "0");
+  EXPECT_EQ(current, FirstLine(current));
+  for (int g = 1; g <= 3; ++g) {
+    const std::string older = ReadFileOr(kLog + std::to_string(g));
+    EXPECT_EQ(older, FirstLine(older) + "run " + std::to_string(5 - g) + "\n") << g;
+  }
 }
 
 TEST_F(EventLogTest, BatteryRecordByteForByte) {

@@ -1,22 +1,19 @@
 #include "test_phone.h"
 
-#include <stdlib.h>
+#include <stdio.h>
 
 #include "files.h"
 
 namespace wakescope_test {
 
-const char kDateLine[] = "Fri Dec 18 09:30:00 UTC 2026\n";
-
-void InstallFakeDate(long now) {
-  vtx_test::WriteFile("/data/fakebin/date",
-                      "#!/bin/sh\nif [ \"$1\" = \"+%s\" ]; then echo " + std::to_string(now) +
-                          "; else printf '" + std::string(kDateLine, sizeof(kDateLine) - 2) +
-                          "\\n'; fi\n",
-                      0755);
-  const char* path = getenv("PATH");
-  const std::string new_path = std::string("/data/fakebin:") + (path ? path : "/usr/bin:/bin");
-  setenv("PATH", new_path.c_str(), 1);
+std::string ShellDate() {
+  std::string out;
+  FILE* date = popen("date", "r");
+  if (date == nullptr) return out;
+  char buf[256];
+  while (fgets(buf, sizeof(buf), date) != nullptr) out += buf;
+  pclose(date);
+  return out;
 }
 
 void SetUptimeText(const std::string& uptime) { vtx_test::WriteFile("/proc/uptime", uptime + " 0.00\n"); }

@@ -10,10 +10,8 @@
 
 namespace wakescope_test {
 
-// The date line a fake `date` prints (and `date +%s` prints `now`), found
-// first on the PATH of this process and the programs it starts.
-extern const char kDateLine[];
-void InstallFakeDate(long now);
+// What the shell's `date` prints now, in this process's environment.
+std::string ShellDate();
 
 // Writes /proc/uptime with an exact text (the kernel's own has 2 decimals).
 void SetUptimeText(const std::string& uptime);

@@ -38,8 +38,8 @@ uint64_t RunSequence(int movie) {
 
 TEST(AccmSequence, MatricesAreTheSameOnEveryPlatform) {
   // Recorded on the host; they change only with the seed tables.
-  EXPECT_EQ(RunSequence(0), 0xC5B988CF5A1F1623ull);
-  EXPECT_EQ(RunSequence(1), 0x830BA04565DAADA7ull);
+  EXPECT_EQ(RunSequence(0), 0x054DD70029084990ull);
+  EXPECT_EQ(RunSequence(1), 0x406EF52E61353058ull);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "awb_manual.h"
 #include "awb_modes.h"
 #include "awb_status.h"
+#include "awb_validity.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "agent_log.h"
 #include "agent_process.h"
 #include "agent_state.h"
+#include "ecosock/signal_calls.h"
 
 extern "C" {
 
@@ -17,7 +18,7 @@ int timerThreadID = 0;
 int initTH = 0;
 int initTSM = 0;
 
-pid_t gettid(void) noexcept { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t gettid(void) LIBC_NOEXCEPT { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 }  // extern "C"
 
@@ -77,16 +78,20 @@ void startAgentThreads() {
     recordAgentProcess();
     // The threads start with every signal blocked: the application's
     // handlers never run on them, and the guard timer signal waits for the
-    // timer handler's sigwaitinfo.
+    // timer handler's wait. A sigset_t of 32 signals (32-bit Android) leaves
+    // the real-time ones out, so those are blocked and the caller's mask set
+    // back through the kernel's whole set.
     sigset_t all;
-    sigset_t previous;
+    ecosock::SignalSet previous;
     sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    ecosock::currentSignalMask(&previous);
+    pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    ecosock::blockSignals(ecosock::signalsFrom(SIGRTMIN));
     startGCCommunicationInerface();
     startInternalScheduler();
     startTimerHandler();
     startTCPStateMonitor();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ecosock::restoreSignalMask(previous);
   }
   pthread_mutex_unlock(&schedLock);
 }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "libc_noexcept.h"
 #include "vtx/export.h"
 
 extern "C" {
@@ -23,7 +24,7 @@ VTX_EXPORT int startInternalScheduler(void);
 VTX_EXPORT int startTimerHandler(void);
 VTX_EXPORT int startTCPStateMonitor(void);
 
-VTX_EXPORT pid_t gettid(void) noexcept;
+VTX_EXPORT pid_t gettid(void) LIBC_NOEXCEPT;
 
 }  // extern "C"
 

@@ -6,7 +6,7 @@
 
 #include "agent_state.h"
 #include "proc_cmdline.h"
-#include "selected_apps.h"
+#include "ecosock/selected_apps.h"
 
 bool isSelectedAppName(const char* name) {
   for (const SelectedApp& app : kSelectedApps) {

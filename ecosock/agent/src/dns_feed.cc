@@ -21,7 +21,7 @@ constexpr size_t kNameMax = 1024;
 void feedDnsCache(const char* node, const struct addrinfo* list) {
   for (const struct addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
     if (ai->ai_family != AF_INET || ai->ai_addr == nullptr ||
-        ai->ai_addrlen < sizeof(struct sockaddr_in)) {
+        ai->ai_addrlen < static_cast<socklen_t>(sizeof(struct sockaddr_in))) {
       continue;
     }
     char* ip = static_cast<char*>(malloc(ecosock::kAgentIpSize));

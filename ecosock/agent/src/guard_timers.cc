@@ -1,5 +1,5 @@
 // Arming and deleting the guard timers. Each timer signals the timer handler
-// thread alone, which takes the signal with sigwaitinfo: no signal handler is
+// thread alone, which takes the signal with a synchronous wait: no signal handler is
 // installed, so the application's own handlers stay as they are, and an
 // expiry never interrupts a thread that may hold one of the agent's locks.
 #include "guard_timers.h"

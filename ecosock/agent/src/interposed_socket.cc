@@ -12,6 +12,7 @@
 #include "app_selection.h"
 #include "call_prologue.h"
 #include "dns_feed.h"
+#include "libc_noexcept.h"
 #include "session_index.h"
 #include "session_tracking.h"
 #include "socket_address.h"
@@ -40,7 +41,7 @@ void forgetSocket(int fd) {
 
 extern "C" {
 
-VTX_EXPORT int socket(int domain, int type, int protocol) noexcept {
+VTX_EXPORT int socket(int domain, int type, int protocol) LIBC_NOEXCEPT {
   auto real = realFunction(&LibcTable::socket);
   if (real == nullptr) return -1;
   // A vfork child would take its parent's agent for its own: its pid would

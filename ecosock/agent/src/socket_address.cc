@@ -13,7 +13,7 @@ constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff,
 }  // namespace
 
 bool ipv4AddressBytes(const struct sockaddr* addr, socklen_t len, unsigned char* out) {
-  if (addr == nullptr || len < sizeof(sa_family_t)) return false;
+  if (addr == nullptr || len < static_cast<socklen_t>(sizeof(sa_family_t))) return false;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(addr);
   if (addr->sa_family == AF_INET && len >= kIpv4Length) {
     memcpy(out, bytes + 2, kAddressBytes);

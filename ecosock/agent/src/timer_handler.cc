@@ -7,16 +7,18 @@
 #include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "agent_log.h"
 #include "agent_threads.h"
+#include "ecosock/signal_calls.h"
 #include "guard_timers.h"
 #include "notify_queue.h"
 #include "queue_wait.h"
 
 namespace {
 
-pthread_t handlerThread;
+pid_t handlerThread;
 int wakePending = 0;
 // 1 while the handler takes wake-ups. A waker counts itself in before it
 // looks and out after it has signalled, and the handler ends only once none
@@ -26,13 +28,13 @@ int handlerListening = 0;
 int wakersIn = 0;
 
 struct SignalWait {
-  sigset_t set;
+  ecosock::SignalSet set;
   siginfo_t info;
 };
 
 int waitForSignal(void* context) {
   SignalWait* w = static_cast<SignalWait*>(context);
-  return sigwaitinfo(&w->set, &w->info) < 0 ? -1 : 0;
+  return ecosock::waitForSignal(w->set, &w->info, nullptr) < 0 ? -1 : 0;
 }
 
 void handleTimerItem(int fd, int code) {
@@ -66,10 +68,10 @@ void wakeTimerHandler() {
   int savedErrno = errno;
   __atomic_fetch_add(&wakersIn, 1, __ATOMIC_SEQ_CST);
   if (__atomic_load_n(&handlerListening, __ATOMIC_SEQ_CST) != 0) {
-    union sigval value;
-    value.sival_int = 0;
+    siginfo_t info = ecosock::queuedSignalInfo(SIG_GUARD_TIMER, getpid());
+    info.si_value.sival_int = 0;
     // Not sent (the queue of signals is full): the next post tries again.
-    if (pthread_sigqueue(handlerThread, SIG_GUARD_TIMER, value) != 0) {
+    if (ecosock::queueSignalToThread(handlerThread, &info) != 0) {
       __atomic_store_n(&wakePending, 0, __ATOMIC_SEQ_CST);
     }
   }
@@ -80,15 +82,14 @@ void wakeTimerHandler() {
 void* timerHandler(void*) {
   if (!claimThread(&timerThreadID)) return nullptr;
   SignalWait w;
-  sigemptyset(&w.set);
-  sigaddset(&w.set, SIG_GUARD_TIMER);
-  pthread_sigmask(SIG_BLOCK, &w.set, nullptr);
+  w.set = ecosock::signalSetOf({SIG_GUARD_TIMER});
+  ecosock::blockSignals(w.set);
   initializeTimerQ();
   if (sem_init(&timerQdata.semaphore, 0, 0) != 0) {
     ECOSOCK_LOGE("Error in Initializing semaphore :Error [%d]", errno);
     return nullptr;
   }
-  handlerThread = pthread_self();
+  handlerThread = gettid();
   __atomic_store_n(&handlerListening, 1, __ATOMIC_SEQ_CST);
   __atomic_store_n(&initTH, 1, __ATOMIC_RELEASE);
   while (waitWithRetry(waitForSignal, &w)) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "controller_log.h"
+#include "ecosock/signal_calls.h"
 #include "handlers.h"
 
 namespace ecosockd {
@@ -18,16 +19,9 @@ static timer_t flushTimer;
 pid_t currentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 int blockDaemonSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIG_ACCEPT);
-  sigaddset(&set, SIG_HANDOVER);
-  sigaddset(&set, SIG_DATA);
-  sigaddset(&set, SIG_FLUSH);
   // An overflowing real-time signal queue falls back to SIGIO, whose default
   // action would end the daemon too.
-  sigaddset(&set, SIGIO);
-  return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0 ? 0 : -1;
+  return ecosock::blockSignals(ecosock::signalSetOf({SIG_ACCEPT, SIG_HANDOVER, SIG_DATA, SIG_FLUSH, SIGIO}));
 }
 
 static void ignoreUsr2(int) {}
@@ -42,10 +36,7 @@ void installQuietUsr2() {
 
 int setSignalSetForMain() {
   signal(SIGPIPE, SIG_IGN);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIG_ACCEPT);
-  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
+  if (ecosock::blockSignals(ecosock::signalSetOf({SIG_ACCEPT})) != 0) {
     GC_LOG("Error in setting signal process mask ");
     return -1;
   }

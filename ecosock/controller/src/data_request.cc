@@ -12,14 +12,47 @@
 #include "controller_log.h"
 #include "ecosock/protocol.h"
 #include "handlers.h"
+#include "log_budget.h"
 #include "session_queue.h"
 
 namespace ecosockd {
 
+// Each agent connection's unfinished line, and its budget of parse-failure
+// lines: any agent can send bad lines far faster than a log should take
+// them. Only the worker reads agent sockets, so only it touches these; a
+// connection of a new epoch (the number reused after a close) starts afresh.
+struct AgentFramer {
+  unsigned epoch;
+  ecosock::LineFramer framer;
+  LogBudget parseFailures;
+};
+static std::map<int, AgentFramer> agentFramers;
+
+constexpr unsigned kParseFailureLinesPerSecond = 5;
+
+static void logParseFailure(int appId) {
+  auto agent = agentFramers.find(appId);
+  unsigned leftOut = 0;
+  if (agent != agentFramers.end() &&
+      !takeLogTurn(&agent->second.parseFailures, kParseFailureLinesPerSecond, &leftOut)) {
+    return;
+  }
+  char tail[48];
+  formatLeftOut(tail, sizeof tail, leftOut);
+  GC_LOG_AS("parseProtocol", "Parsing Message failed, appId[%d]%s", appId, tail);
+}
+
+// The count left out when the connection ends, so none goes unmentioned.
+static void logParseFailuresLeftOut(int appId, const AgentFramer& agent) {
+  if (agent.parseFailures.leftOut == 0) return;
+  GC_LOG_AS("parseProtocol", "%u more parsing failures not logged, appId[%d]",
+            agent.parseFailures.leftOut, appId);
+}
+
 int parseProtocol(int appId, const char* line) {
   ecosock::Message msg;
   if (ecosock::parseLine(line, &msg) != ecosock::kParseOk) {
-    GC_LOG("Parsing Message failed, appId[%d]", appId);
+    logParseFailure(appId);
     return -1;
   }
   switch (msg.code) {
@@ -49,26 +82,24 @@ static void handleLine(const char* line, void* context) {
   parseProtocol(read->appId, line);
 }
 
-// Each agent connection's unfinished line. Only the worker reads agent
-// sockets, so only it touches these; a connection of a new epoch (the
-// number reused after a close) starts afresh.
-struct AgentFramer {
-  unsigned epoch;
-  ecosock::LineFramer framer;
-};
-static std::map<int, AgentFramer> agentFramers;
-
 static ecosock::LineFramer* framerFor(int appId, unsigned epoch) {
   auto found = agentFramers.try_emplace(appId);
   AgentFramer& entry = found.first->second;
   if (found.second || entry.epoch != epoch) {
+    if (!found.second) logParseFailuresLeftOut(appId, entry);
     entry.epoch = epoch;
     ecosock::initLineFramer(&entry.framer, ecosock::kControllerReadSize);
+    entry.parseFailures = LogBudget();
   }
   return &entry.framer;
 }
 
-static void forgetFramer(int appId) { agentFramers.erase(appId); }
+static void forgetFramer(int appId) {
+  auto agent = agentFramers.find(appId);
+  if (agent == agentFramers.end()) return;
+  logParseFailuresLeftOut(appId, agent->second);
+  agentFramers.erase(agent);
+}
 
 static int frameRead(int appId, unsigned epoch, const char* data, ssize_t count) {
   SessionQueue* queue = getSessionQueue();

@@ -9,6 +9,7 @@
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "ecosock/protocol.h"
+#include "ecosock/signal_calls.h"
 #include "handlers.h"
 #include "listen_socket.h"
 #include "session_queue.h"
@@ -20,14 +21,11 @@ using namespace ecosockd;
 // flush synchronously keeps it out of signal-handler context, where its lock,
 // allocations and writes would not be safe.
 static void serveForever(int listenFd) {
-  sigset_t waitSet;
-  sigemptyset(&waitSet);
-  sigaddset(&waitSet, SIG_ACCEPT);
-  sigaddset(&waitSet, SIG_FLUSH);
+  const ecosock::SignalSet waitSet = ecosock::signalSetOf({SIG_ACCEPT, SIG_FLUSH});
   for (;;) {
     siginfo_t info;
     memset(&info, 0, sizeof info);
-    int signal = sigwaitinfo(&waitSet, &info);
+    int signal = ecosock::waitForSignal(waitSet, &info, nullptr);
     if (signal < 0) continue;
     if (signal == SIG_FLUSH) {
       ecosock_multicast_BatchClosure();

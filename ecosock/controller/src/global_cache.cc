@@ -1,4 +1,4 @@
-// The shared timeout table: kept in memory only, never aged.
+// The shared timeout table: kept in memory only, bounded by use.
 #include "global_cache.h"
 
 #include <new>
@@ -10,7 +10,10 @@ namespace ecosockd {
 GlobalCache* getGlobalCache() {
   static GlobalCache* instance = [] {
     GlobalCache* cache = new (std::nothrow) GlobalCache();
-    if (cache != nullptr) cache->timeouts.max_load_factor(1.0f);
+    if (cache != nullptr) {
+      cache->timeouts.max_load_factor(1.0f);
+      cache->timeouts.reserve(kMaxGlobalCacheEntries);
+    }
     return cache;
   }();
   return instance;
@@ -22,7 +25,8 @@ int globalCacheLookup(const char* key, int* timeout) {
   GlobalLockHold hold;
   auto entry = cache->timeouts.find(key);
   if (entry == cache->timeouts.end()) return kCacheNotFound;
-  *timeout = entry->second;
+  cache->byUse.splice(cache->byUse.begin(), cache->byUse, entry->second);
+  *timeout = entry->second->second;
   return kCacheFound;
 }
 
@@ -30,7 +34,18 @@ int globalCacheStore(const char* key, int timeout) {
   GlobalCache* cache = getGlobalCache();
   if (cache == nullptr || key == nullptr) return kCacheFound;
   GlobalLockHold hold;
-  cache->timeouts[key] = timeout;
+  auto entry = cache->timeouts.find(key);
+  if (entry != cache->timeouts.end()) {
+    entry->second->second = timeout;
+    cache->byUse.splice(cache->byUse.begin(), cache->byUse, entry->second);
+    return kCacheFound;
+  }
+  if (cache->timeouts.size() >= kMaxGlobalCacheEntries) {
+    cache->timeouts.erase(cache->byUse.back().first);
+    cache->byUse.pop_back();
+  }
+  cache->byUse.emplace_front(key, timeout);
+  cache->timeouts.emplace(key, cache->byUse.begin());
   return kCacheFound;
 }
 

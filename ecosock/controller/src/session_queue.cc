@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <new>
 
 #include "accept_backlog.h"
@@ -18,24 +17,17 @@ SessionQueue* getSessionQueue() {
   return instance;
 }
 
-static ConnectionEntry* findEntry(std::vector<ConnectionEntry>& entries, int connId) {
-  for (ConnectionEntry& entry : entries) {
-    if (entry.connId == connId) return &entry;
-  }
-  return nullptr;
-}
-
 int updateConnection(int appId, int connId, const char* /*ip*/, int port, int timeout) {
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return kRecordUnknownAgent;
   GlobalLockHold hold;
   auto agent = queue->connections.find(appId);
   if (agent == queue->connections.end()) return kRecordUnknownAgent;
-  ConnectionEntry* entry = findEntry(agent->second, connId);
-  if (entry == nullptr) return kRecordAbsent;
-  if (port != 0) entry->port = port;
-  if (timeout != 0) entry->timeout = timeout;
-  entry->hits += 1;
+  auto entry = agent->second.find(connId);
+  if (entry == agent->second.end()) return kRecordAbsent;
+  if (port != 0) entry->second.port = port;
+  if (timeout != 0) entry->second.timeout = timeout;
+  entry->second.hits += 1;
   return kRecordOk;
 }
 
@@ -43,8 +35,9 @@ int addConnection(int appId, int connId, const char* ip, int port, int timeout) 
   SessionQueue* queue = getSessionQueue();
   if (queue == nullptr) return kRecordUnknownAgent;
   GlobalLockHold hold;
-  queue->connections[appId].push_back(
-      ConnectionEntry{appId, connId, ip != nullptr ? ip : "", port, timeout, 2});
+  std::map<int, ConnectionEntry>& entries = queue->connections[appId];
+  if (entries.size() >= kMaxConnectionsPerAgent && entries.count(connId) == 0) return kRecordFull;
+  entries[connId] = ConnectionEntry{appId, connId, ip != nullptr ? ip : "", port, timeout, 2};
   return kRecordOk;
 }
 
@@ -57,11 +50,7 @@ int ecosock_remove_connId(int appId, int connId) {
     GC_LOG("AppId[%d], ConnId[%d] Not found", appId, connId);
     return kRecordUnknownAgent;
   }
-  std::vector<ConnectionEntry>& entries = agent->second;
-  auto entry = std::find_if(entries.begin(), entries.end(),
-                            [connId](const ConnectionEntry& e) { return e.connId == connId; });
-  if (entry == entries.end()) return kRecordAbsent;
-  entries.erase(entry);
+  if (agent->second.erase(connId) == 0) return kRecordAbsent;
   return kRecordOk;
 }
 
@@ -81,12 +70,24 @@ int addPending(int appId) {
   return kRecordOk;
 }
 
-void markAgentOpen(int appId) {
+static void forgetOpenAgent(SessionQueue* queue, std::map<int, OpenAgent>::iterator agent) {
+  auto count = queue->openPerUid.find(agent->second.uid);
+  if (count != queue->openPerUid.end() && --count->second <= 0) queue->openPerUid.erase(count);
+  queue->openAgents.erase(agent);
+}
+
+bool markAgentOpen(int appId, uid_t uid, int perUidLimit) {
   SessionQueue* queue = getSessionQueue();
-  if (queue == nullptr) return;
+  if (queue == nullptr) return false;
   GlobalLockHold hold;
+  auto earlier = queue->openAgents.find(appId);
+  if (earlier != queue->openAgents.end()) forgetOpenAgent(queue, earlier);
+  int& open = queue->openPerUid[uid];
+  if (perUidLimit > 0 && open >= perUidLimit) return false;
+  open += 1;
   queue->lastEpoch += queue->lastEpoch + 1 == 0 ? 2 : 1;
-  queue->openAgents[appId] = OpenAgent{queue->lastEpoch, AgentOutput()};
+  queue->openAgents[appId] = OpenAgent{queue->lastEpoch, uid, AgentOutput()};
+  return true;
 }
 
 unsigned agentEpoch(int appId) {
@@ -111,7 +112,8 @@ std::vector<int> openAgentList() {
 void closeAgentLocked(SessionQueue* queue, int appId) {
   removeApplication(queue, appId);
   queue->pendingBatchSet.erase(appId);
-  queue->openAgents.erase(appId);
+  auto agent = queue->openAgents.find(appId);
+  if (agent != queue->openAgents.end()) forgetOpenAgent(queue, agent);
   close(appId);
   resumeStalledBacklog();
 }

@@ -5,6 +5,7 @@
 #define ECOSOCK_CONTROLLER_SESSION_QUEUE_H
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <map>
 #include <set>
@@ -29,21 +30,30 @@ struct ConnectionEntry {
 // and what its socket has not taken yet.
 struct OpenAgent {
   unsigned epoch;
+  uid_t uid;  // of the peer that connected
   AgentOutput output;
 };
 
+// The agent's own poll limit: it never has more sessions than this, so more
+// entries would only be stale or invented ones.
+constexpr size_t kMaxConnectionsPerAgent = 1024;
+
 struct SessionQueue {
-  std::map<int, std::vector<ConnectionEntry>> connections;
+  // Each agent's entries by connId (one entry per connId).
+  std::map<int, std::map<int, ConnectionEntry>> connections;
   std::set<int> pendingBatchSet;
   int lastFlushTime = 0;
   // Agent sockets accepted and not yet closed.
   std::map<int, OpenAgent> openAgents;
   unsigned lastEpoch = 0;
+  // Open agent sockets by the uid of their peer.
+  std::map<uid_t, int> openPerUid;
 };
 
 constexpr int kRecordOk = 0;
 constexpr int kRecordUnknownAgent = 2;
 constexpr int kRecordAbsent = 3;
+constexpr int kRecordFull = 4;  // the agent already has kMaxConnectionsPerAgent entries
 
 extern pthread_mutex_t globalLock;
 
@@ -65,7 +75,10 @@ int ecosock_remove_connId(int appId, int connId);
 int removeApplication(SessionQueue* queue, int appId);
 int addPending(int appId);
 
-void markAgentOpen(int appId);
+// Records an accepted agent socket whose peer runs as uid; with a
+// perUidLimit above 0, false (recording nothing) when that many sockets of
+// the uid are already open.
+bool markAgentOpen(int appId, uid_t uid, int perUidLimit);
 // The epoch of an open agent socket; 0 when appId is not open.
 unsigned agentEpoch(int appId);
 bool isAgentOpen(int appId);

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "accept_backlog.h"
+#include "admission/peer_admission.h"
 #include "agent_delivery.h"
 #include "controller_log.h"
 #include "daemon_signals.h"
 #include "data_request.h"
+#include "ecosock/signal_calls.h"
 #include "session_queue.h"
 
 namespace ecosockd {
@@ -43,16 +45,11 @@ static pid_t workerThreadId(int index) {
 }
 
 static int queueToThread(pid_t tid, int signal, int fd) {
-  siginfo_t info;
-  memset(&info, 0, sizeof info);
-  info.si_signo = signal;
-  info.si_code = SI_QUEUE;
-  info.si_pid = currentThreadId();
-  info.si_uid = getuid();
+  siginfo_t info = ecosock::queuedSignalInfo(signal, currentThreadId());
   // si_fd shares its storage with the fields above on some ABIs, so it is
   // written last.
   info.si_fd = fd;
-  return static_cast<int>(syscall(SYS_rt_tgsigqueueinfo, getpid(), tid, signal, &info));
+  return ecosock::queueSignalToThread(tid, &info);
 }
 
 static std::atomic<int> listeningSocket(-1);
@@ -104,8 +101,7 @@ static void serveEveryAgent() {
   int listenFd = listeningSocket;
   if (listenFd < 0) return;
   for (int fd; (fd = acceptNext(listenFd, "serveEveryAgent")) >= 0;) {
-    markAgentOpen(fd);
-    adoptAndServe(fd);
+    if (admitPeer(fd)) adoptAndServe(fd);
   }
 }
 
@@ -190,24 +186,18 @@ static void servePass(WorkerPass* pass) {
 
 static void* workerThreadMain(void*) {
   registerWorker();
-  sigset_t waitSet;
-  sigemptyset(&waitSet);
-  sigaddset(&waitSet, SIG_HANDOVER);
-  sigaddset(&waitSet, SIG_DATA);
-  sigaddset(&waitSet, SIGIO);
-  sigset_t blockSet = waitSet;
-  sigaddset(&blockSet, SIG_FLUSH);
-  pthread_sigmask(SIG_BLOCK, &blockSet, nullptr);
+  const ecosock::SignalSet waitSet = ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA, SIGIO});
+  ecosock::blockSignals(ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA, SIGIO, SIG_FLUSH}));
   const struct timespec noWait = {0, 0};
   WorkerPass pass;
   for (;;) {
     siginfo_t info;
     memset(&info, 0, sizeof info);
-    int signal = sigwaitinfo(&waitSet, &info);
+    int signal = ecosock::waitForSignal(waitSet, &info, nullptr);
     for (int taken = 0; signal > 0 && taken < kMaxSignalsPerPass; ++taken) {
       takeSignal(signal, info, &pass);
       memset(&info, 0, sizeof info);
-      signal = sigtimedwait(&waitSet, &info, &noWait);
+      signal = ecosock::waitForSignal(waitSet, &info, &noWait);
     }
     // A signal taken at the bound belongs to this pass as well.
     if (signal > 0) takeSignal(signal, info, &pass);
@@ -230,14 +220,7 @@ int initializeWorkerThreads() {
 }
 
 static void handOver(int fd) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIG_HANDOVER);
-  sigaddset(&set, SIG_DATA);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  // Recorded under globalLock before the worker hears of it, which also
-  // orders the accept before the worker's first use of the socket.
-  markAgentOpen(fd);
+  ecosock::blockSignals(ecosock::signalSetOf({SIG_HANDOVER, SIG_DATA}));
   workerIndex = 0;
   pid_t worker = workerThreadId(workerIndex);
   if (worker <= 0) {
@@ -261,7 +244,12 @@ int processECOSOCKConnection(const siginfo_t* /*info*/, int signal, int listenFd
   }
   // One signal may stand for several connections (it is raised again only
   // for later ones), so the backlog is taken until it is empty.
-  for (int fd; (fd = acceptNext(listenFd, __func__)) >= 0;) handOver(fd);
+  // An admitted socket is recorded as open under globalLock before the
+  // worker hears of it, which also orders the accept before the worker's
+  // first use of the socket.
+  for (int fd; (fd = acceptNext(listenFd, __func__)) >= 0;) {
+    if (admitPeer(fd)) handOver(fd);
+  }
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,18 +102,87 @@ int Daemon::OpenDescriptors() {
 
 Agent::~Agent() { Close(); }
 
-bool Agent::Connect() {
-  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return false;
+static int ConnectToDaemon() {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   struct sockaddr_un addr;
   memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   memcpy(addr.sun_path, kSocketPath, sizeof kSocketPath);
-  if (connect(fd_, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
-    Close();
-    return false;
+  if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
   }
-  return true;
+  return fd;
+}
+
+bool Agent::Connect() {
+  fd_ = ConnectToDaemon();
+  peerPid_ = getpid();
+  return fd_ >= 0;
+}
+
+static bool SendDescriptor(int channel, int fd) {
+  char byte = 0;
+  struct iovec iov = {&byte, 1};
+  char control[CMSG_SPACE(sizeof(int))];
+  memset(control, 0, sizeof control);
+  struct msghdr msg;
+  memset(&msg, 0, sizeof msg);
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  struct cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+  cmsg->cmsg_level = SOL_SOCKET;
+  cmsg->cmsg_type = SCM_RIGHTS;
+  cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+  memcpy(CMSG_DATA(cmsg), &fd, sizeof fd);
+  return sendmsg(channel, &msg, MSG_NOSIGNAL) == 1;
+}
+
+static int ReceiveDescriptor(int channel) {
+  struct pollfd ready = {channel, POLLIN, 0};
+  if (poll(&ready, 1, kReplyTimeoutMs) != 1) return -1;
+  char byte = 0;
+  struct iovec iov = {&byte, 1};
+  char control[CMSG_SPACE(sizeof(int))];
+  struct msghdr msg;
+  memset(&msg, 0, sizeof msg);
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  if (recvmsg(channel, &msg, MSG_CMSG_CLOEXEC) != 1) return -1;
+  struct cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+  if (cmsg == nullptr || cmsg->cmsg_type != SCM_RIGHTS) return -1;
+  int fd = -1;
+  memcpy(&fd, CMSG_DATA(cmsg), sizeof fd);
+  return fd;
+}
+
+bool Agent::ConnectAs(uid_t uid) {
+  Close();
+  int channel[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
+  pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe after a fork of a threaded process.
+    close(channel[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+        setresuid(uid, uid, uid) != 0) {
+      _exit(2);
+    }
+    int fd = ConnectToDaemon();
+    _exit(fd >= 0 && SendDescriptor(channel[1], fd) ? 0 : 3);
+  }
+  close(channel[1]);
+  if (child > 0) fd_ = ReceiveDescriptor(channel[0]);
+  close(channel[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  peerPid_ = child;
+  return fd_ >= 0;
 }
 
 bool Agent::Send(const std::string& bytes) {
@@ -156,6 +228,14 @@ void Agent::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   buffered_.clear();
+}
+
+bool WritePackageList(const std::string& text) {
+  const std::string path = "/data/system/packages.list";
+  if (!vtx_test::WriteFile(path + ".tmp", text) || rename((path + ".tmp").c_str(), path.c_str()) != 0) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ecosock_test

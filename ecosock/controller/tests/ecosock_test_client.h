@@ -46,6 +46,11 @@ class Agent {
   Agent& operator=(const Agent&) = delete;
 
   bool Connect();
+  // Connects from a child process running as uid (gid the same, no groups),
+  // which hands the socket back: the daemon sees that uid as its peer, and
+  // peerPid() as the peer's pid.
+  bool ConnectAs(uid_t uid);
+  pid_t peerPid() const { return peerPid_; }
   bool Send(const std::string& bytes);
   // The next CR LF line (without CR LF), or "" after timeoutMs or at close.
   std::string ReadLine(int timeoutMs = kReplyTimeoutMs);
@@ -59,10 +64,15 @@ class Agent {
 
  private:
   int fd_ = -1;
+  pid_t peerPid_ = 0;
   std::string buffered_;
 };
 
 constexpr const char* kProbeAnswer = "100 0 127.0.0.9 9 0";
+
+// Writes the platform's package list whole under a new name and renames it
+// into place, as the package manager does.
+bool WritePackageList(const std::string& text);
 
 // The texts of the "ecosock_GC" lines in a daemon's output.
 std::vector<std::string> LogTextsOf(const std::string& output);

@@ -97,6 +97,13 @@ bool App::Start(const std::string& name, const std::vector<std::string>& steps, 
   return StartProgram(ECOSOCK_APP_BIN, name, steps, preload ? ECOSOCK_SO : "");
 }
 
+bool App::StartAs(uid_t uid, const std::string& name, const std::vector<std::string>& steps) {
+  const std::string id = std::to_string(uid);
+  return process_.Start("/usr/bin/setpriv",
+                        {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/bash", "-c",
+                         AppCommand(ECOSOCK_APP_BIN, name, steps, ECOSOCK_SO, {})});
+}
+
 bool App::StartProgram(const std::string& program, const std::string& name,
                        const std::vector<std::string>& args, const std::string& preload,
                        const std::vector<std::string>& settings) {
@@ -180,6 +187,17 @@ bool StartController(vtx_test::DaemonProcess* daemon) {
 }
 
 void InstallApp(const std::string& name) { vtx_test::MakeDirs("/data/data/" + name + "/cache"); }
+
+void InstallAppAs(const std::string& name, uid_t uid, bool listed) {
+  InstallApp(name);
+  for (const std::string& dir : {"/data/data/" + name, "/data/data/" + name + "/cache"}) {
+    if (chown(dir.c_str(), uid, uid) != 0) perror(dir.c_str());
+  }
+  if (!listed) return;
+  const std::string list = "/data/system/packages.list";
+  vtx_test::WriteFile(list, vtx_test::ReadFileOr(list) + name + " " + std::to_string(uid) +
+                                " 0 /data/user/0/" + name + " default:targetSdkVersion=28 3003\n");
+}
 
 std::string CacheFileOf(const std::string& name) {
   return "/data/data/" + name + "/cache/localCache.txt";

@@ -30,6 +30,9 @@ std::vector<Event> EventsOf(const std::string& output);
 class App {
  public:
   bool Start(const std::string& name, const std::vector<std::string>& steps, bool preload = true);
+  // As Start, running as uid (gid the same, no groups), as the platform
+  // runs an application.
+  bool StartAs(uid_t uid, const std::string& name, const std::vector<std::string>& steps);
   // Another program in an application's place; preload: the libraries to
   // preload, separated by colons ("" for none), and the environment
   // settings ("NAME=VALUE") given.
@@ -77,6 +80,9 @@ bool TeachController(const std::string& host, int port, int timeout);
 
 // The application's own directory, which Android creates at installation.
 void InstallApp(const std::string& name);
+// The same for an application that runs as uid, which owns its directory;
+// when listed, the platform's package list gets its line.
+void InstallAppAs(const std::string& name, uid_t uid, bool listed = true);
 std::string CacheFileOf(const std::string& name);
 
 // CPU seconds (user and system) the process used so far; -1 when unknown.

@@ -226,5 +226,29 @@ TEST_F(EcosockEndToEnd, ProcessThatIsNotSelectedIsNeverTracked) {
   }
 }
 
+// Applications run as their own uids: the agent of one the package list
+// names is served as before; one whose uid the list does not give the
+// application is refused by the controller, learns nothing from it, and its
+// application works all the same.
+TEST_F(EcosockEndToEnd, AgentsAreServedAsTheirApplicationsUids) {
+  Servers servers;
+  ASSERT_TRUE(servers.Start({"127.0.0.8:8086:120"}));
+  ASSERT_TRUE(TeachController("127.0.0.8", 8086, 25));
+  InstallAppAs("com.twitter.android", 10071);
+  // Installed, but not (yet) in the list.
+  InstallAppAs("com.android.email", 10073, false);
+  const Steps steps = {"socket", "sleep", "300", "open", "0", "127.0.0.8", "8086", "get", "0",
+                       "sleep", "2000", "close", "0"};
+  App twitter, impostor;
+  ASSERT_TRUE(twitter.StartAs(10071, "com.twitter.android", steps));
+  ASSERT_TRUE(impostor.StartAs(10073, "com.android.email", steps));
+  EXPECT_TRUE(WaitForCacheEntry("com.twitter.android", "127.0.0.8|127.0.0.8_8086|25"))
+      << twitter.Output();
+  ExpectCleanRun(&twitter);
+  ExpectCleanRun(&impostor);
+  EXPECT_NE(0, impostor.WaitFor("0", "response", 0)) << impostor.Output();
+  EXPECT_GE(1u, LinesOf(vtx_test::ReadFileOr(CacheFileOf("com.android.email"))).size());
+}
+
 }  // namespace
 }  // namespace ecosock_e2e

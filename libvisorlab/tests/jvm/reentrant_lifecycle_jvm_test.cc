@@ -163,15 +163,47 @@ TEST_F(ReentrantLifecycleTest, EachWorkersCallbackStopsTheOther) {
   devices_.InjectReport(kMouseNode, {1, 2, 3, 4});
   ASSERT_EQ("onMouseDataReceived 1 2 3 4", NextEvent(kHangMs));
   ReleaseReactions("onSensorDataReceived");
-  usleep(100000);  // the sensor's callback has taken the mouse to stop it
-  ReleaseReactions("onMouseDataReceived");
+  // The sensor's callback has stopped the mouse before the mouse's goes on.
   ASSERT_EQ("nativeDestroyMouse done", NextEvent(kHangMs));
+  ReleaseReactions("onMouseDataReceived");
   // The sensor worker sees its stop while the mouse's call returns.
   std::vector<std::string> lines = {NextEvent(kHangMs), NextEvent(kHangMs)};
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ((std::vector<std::string>{"nativeDestroy done", kStateLine}), lines);
   EXPECT_TRUE(devices_.WaitForOpenCount(kMouseNode, 0, kLimitMs));
   EXPECT_TRUE(devices_.WaitForOpenCount(kSensorNode, 0, kLimitMs));
+}
+
+// The mouse callback destroys both workers and Java starts the sensor as
+// soon as that returns: the start waits for the ending worker, so its stop
+// comes before the start's 1 and the new worker alone serves the node.
+TEST_F(ReentrantLifecycleTest, InitRightAfterADestroyFromTheMouseCallback) {
+  StartAttached();
+  ASSERT_EQ(1, NativeInitMouse());
+  ASSERT_TRUE(devices_.WaitForOpenCount(kMouseNode, 1, kLimitMs));
+  ReactIn("onMouseDataReceived", "nativeDestroy");
+  devices_.InjectReport(kMouseNode, {1, 2, 3, 4});
+  ASSERT_EQ("onMouseDataReceived 1 2 3 4", NextEvent(kHangMs));
+  // Java starts as soon as the callback's line says the destroy returned;
+  // the sensor's stop may come before or after that line.
+  std::vector<std::string> seen;
+  while (seen.empty() || seen.back() != "nativeDestroy done") {
+    ASSERT_LT(seen.size(), 2u);
+    seen.push_back(NextEvent(kHangMs));
+  }
+  int result = -1;
+  BoundedCall init([&] { result = NativeInit(); });
+  ASSERT_TRUE(Returned(&init));
+  EXPECT_EQ(1, result);
+  for (int pending = PendingEvents(); pending > 0; --pending) seen.push_back(NextEvent(kHangMs));
+  std::sort(seen.begin(), seen.end());
+  // The old worker's stop came before the start's 1, and only once.
+  EXPECT_EQ((std::vector<std::string>{"nativeDestroy done", kStateLine}), seen);
+  EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));
+  EXPECT_EQ(2, devices_.TotalOpens(kSensorNode));
+  EXPECT_EQ(1, devices_.OpenCount(kSensorNode));
+  ASSERT_TRUE(ReturnsWithin(NativeDestroy));
+  EXPECT_EQ(kStateLine, NextEvent(kHangMs));
 }
 
 // The device refusing a request (EIO) is a failed request; only ENODEV on

@@ -41,6 +41,7 @@ TEST_F(SensorLifecycleTest, RestartsAfterDestroy) {
 
 TEST_F(SensorLifecycleTest, DestroyStopsTheMouseFirst) {
   StartSensor();
+  EXPECT_EQ(kOffsetLine, Fetch(18, kOffsetReply));  // the worker is attached
   ASSERT_EQ(1, NativeInitMouse());
   ASSERT_TRUE(devices_.WaitForOpenCount(kMouseNode, 1, kLimitMs));
   NativeDestroy();

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,63 @@ TEST_F(FuseHidrawTest, AnswersFeatureFetchesFromTheQueue) {
   EXPECT_EQ(0x21, asked[0].report_id);
   EXPECT_EQ(0x2E, asked[1].report_id);
   EXPECT_EQ(64u, asked[2].length);
+}
+
+// A device that stops answering: its requests wait until it answers again;
+// through an unplug too, and then fail as the unplugged device does. One at
+// a time: a held write, and a request over the emulator channel (the armhf
+// build's ioctl), keep the node's inode lock while they wait.
+TEST_F(FuseHidrawTest, HeldRequestsWaitForTheirAnswer) {
+  ASSERT_TRUE(devices_.QueueFeatureReply("/dev/ovr0", {0x21, 7, 8}));
+  ASSERT_TRUE(devices_.QueueFeatureReply("/dev/ovr0", {0x22, 9}));
+  uint8_t fetched[64] = {0x21};
+  uint8_t channel_fetched[64] = {0x22};
+  const uint8_t output[] = {0x40, 0x00};
+  std::atomic<int> got{-2};
+  std::atomic<int> written{-2};
+  std::atomic<int> error{0};
+  // Waits that fail only EXPECT: the releases below still end every call.
+  auto held = [&] {
+    return devices_.WaitUntil([&] { return devices_.HeldRequests("/dev/ovr0") == 1; }, 5000);
+  };
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", true));
+  std::thread fetch([&] { got = ioctl(fd_, HIDIOCGFEATURE(64), fetched); });
+  EXPECT_TRUE(held());
+  EXPECT_EQ(-2, got.load());
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", false));
+  fetch.join();
+  EXPECT_EQ(3, got.load());
+  EXPECT_EQ(Bytes({0x21, 7, 8}), Bytes(fetched, fetched + 3));
+
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", true));
+  std::thread write_report([&] { written = static_cast<int>(write(fd_, output, 2)); });
+  EXPECT_TRUE(held());
+  EXPECT_TRUE(devices_.OutputReports("/dev/ovr0").empty());
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", false));
+  write_report.join();
+  EXPECT_EQ(2, written.load());
+  EXPECT_EQ(std::vector<Bytes>{Bytes({0x40, 0x00})}, devices_.OutputReports("/dev/ovr0"));
+
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", true));
+  std::thread channel([&] { got = EmulatedIoctl(fd_, HIDIOCGFEATURE(64), channel_fetched); });
+  EXPECT_TRUE(held());
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", false));
+  channel.join();
+  EXPECT_EQ(2, got.load());
+  EXPECT_EQ(Bytes({0x22, 9}), Bytes(channel_fetched, channel_fetched + 2));
+
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", true));
+  std::thread unplugged([&] {
+    written = static_cast<int>(write(fd_, output, 2));
+    error = errno;
+  });
+  EXPECT_TRUE(held());
+  ASSERT_TRUE(devices_.RemoveDevice("/dev/ovr0"));
+  EXPECT_EQ(1, devices_.HeldRequests("/dev/ovr0"));
+  ASSERT_TRUE(devices_.HoldRequests("/dev/ovr0", false));
+  unplugged.join();
+  EXPECT_EQ(-1, written.load());
+  EXPECT_EQ(ENODEV, error.load());
 }
 
 TEST_F(FuseHidrawTest, ReadsReportsAndRecordsWrites) {

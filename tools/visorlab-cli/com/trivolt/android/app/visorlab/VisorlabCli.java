@@ -27,14 +27,20 @@ public final class VisorlabCli {
         boolean mouse = false;
         long linger = 500;
         int first = 0;
-        for (; first < args.length && args[first].startsWith("--"); first++) {
-            if (args[first].equals("--mouse")) {
+        for (; first < args.length && isOption(args[first]); first++) {
+            if (args[first].equals("--")) {
+                first++;
+                break;
+            } else if (args[first].equals("--help") || args[first].equals("-h")) {
+                System.out.println(USAGE);
+                System.exit(0);
+            } else if (args[first].equals("--mouse")) {
                 mouse = true;
-            } else if (args[first].equals("--linger") && first + 1 < args.length) {
-                linger = Long.parseLong(args[++first]);
+            } else if (args[first].equals("--linger")) {
+                if (first + 1 == args.length) refuse("missing value", args[first]);
+                linger = parseLinger(args[++first]);
             } else {
-                System.err.println(USAGE);
-                System.exit(2);
+                refuse("unknown option", args[first]);
             }
         }
         SensorModule.printTo(VisorlabCli::print);
@@ -55,6 +61,25 @@ public final class VisorlabCli {
         Thread.sleep(50);  // the worker's last callback comes from its thread
         print("nativeDestroy");
         System.exit(status);
+    }
+
+    // "-" alone and negative numbers are no options; commands never start with "-".
+    private static boolean isOption(String arg) {
+        return arg.length() > 1 && arg.charAt(0) == '-' && !Character.isDigit(arg.charAt(1));
+    }
+
+    private static long parseLinger(String value) {
+        try {
+            return Long.parseLong(value);
+        } catch (NumberFormatException e) {
+            refuse("bad value", value);
+            return 0;
+        }
+    }
+
+    private static void refuse(String what, String arg) {
+        System.err.println("visorlab-cli: " + what + ": " + arg + "\n" + USAGE);
+        System.exit(2);
     }
 
     private static boolean run(String command) throws InterruptedException {
