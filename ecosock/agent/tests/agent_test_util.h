@@ -25,12 +25,15 @@
 namespace ecosock_test {
 
 // Adds a session as connect would leave it; ip may be null.
-inline TCPSession* AddSession(int fd, const char* ip, int port) {
+// The guard timeout is set under schedLock too, since the agent's threads may
+// already be reading the list.
+inline TCPSession* AddSession(int fd, const char* ip, int port, int guardTimeout = 0) {
   pthread_mutex_lock(&schedLock);
   insertTCPSessionList(&tcpConnList, fd);
   TCPSession* session = tcpConnList;
   session->ip = ip != nullptr ? strdup(ip) : nullptr;
   session->port = static_cast<uint16_t>(port);
+  if (guardTimeout != 0) session->guardTimeout = guardTimeout;
   pthread_mutex_unlock(&schedLock);
   return session;
 }

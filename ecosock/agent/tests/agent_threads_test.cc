@@ -174,11 +174,11 @@ Items RemoveSession(int fd) {
 // still comes.
 TEST(EcosockGuardTimers, ALateStopLeavesTheTimerToTheDescriptorsNewSession) {
   ecosock_test::ReadyQueues();
-  ecosock_test::AddSession(7, "10.0.0.7", 443)->guardTimeout = 1;
+  ecosock_test::AddSession(7, "10.0.0.7", 443, 1);
   ASSERT_TRUE(StartTimerHandler());
   EXPECT_TRUE(RestartCountdown(7));
   EXPECT_EQ((Items{{7, EVT_DEREGISTER}}), RemoveSession(7));
-  ecosock_test::AddSession(7, "10.0.0.7", 443)->guardTimeout = 1;
+  ecosock_test::AddSession(7, "10.0.0.7", 443, 1);
   EXPECT_TRUE(RestartCountdown(7));       // its own countdown reaches the handler
   notifyTimerHandler(7, EVT_STOP_TIMER);  // the old session's, late
   ASSERT_TRUE(Eventually([] { return getQueueSize(&schQdata) >= 1; }));
@@ -193,7 +193,7 @@ TEST(EcosockGuardTimers, ALateStopLeavesTheTimerToTheDescriptorsNewSession) {
 // the new session is not marked.
 TEST(EcosockGuardTimers, AnExpiryOfNoGuardedSessionReportsNothing) {
   ecosock_test::ReadyQueues();
-  ecosock_test::AddSession(8, "10.0.0.8", 443)->guardTimeout = 1;
+  ecosock_test::AddSession(8, "10.0.0.8", 443, 1);
   ASSERT_TRUE(StartTimerHandler());
   EXPECT_TRUE(RestartCountdown(8));
   usleep(300 * 1000);  // armed
