@@ -46,13 +46,18 @@ void StopAndRelease(SensorThread* sensor, const timespec& deadline) {
   sensor->Release();
 }
 
-// A destroyed object's worker may still be ending, with the node open. A
-// start from a Java thread waits for it a while rather than open the node a
-// second time. A worker thread (a callback) never waits: the new object's
+// A destroyed object's worker may still be ending, with the node open, or
+// a run may be in its last callback. A start from a Java thread waits for
+// them a while rather than open the node a second time or report 1 before
+// that stop. A worker thread (a callback) never waits: the new object's
 // worker waits instead.
-bool OldObjectsGone(WorkerKind* kind) {
-  return OnWorkerThread() || WaitForOldObjects(kind, DeadlineAfterMs(kWorkerWaitMs));
+bool OldObjectsGone(WorkerKind* kind, const timespec& deadline) {
+  return OnWorkerThread() || WaitForOldObjects(kind, deadline);
 }
+
+// nativeInit's result when another thread is in an older run's last
+// callback: nothing was started.
+constexpr jint kInitRefused = -1;
 
 SensorThread* UnpublishSensor() {
   std::lock_guard<std::mutex> hold(gSlotMutex);
@@ -102,6 +107,24 @@ int TruncateToInt(float value) {
   return static_cast<int>(value);
 }
 
+// Init and start on the published object, made if there is none: 1, or 0
+// with the object destroyed when Init fails, or kInitRefused.
+jint InitAndStartSensor(JNIEnv* env) {
+  SensorThread* failed = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gLifecycleMutex);
+    SensorThread* sensor = gSensorThread;
+    if (sensor == nullptr) {
+      sensor = new SensorThread;  // its one reference is the slot's
+      PublishSensor(sensor);
+    }
+    if (sensor->Init(env) != 0) return sensor->StartSensor() ? 1 : kInitRefused;
+    failed = UnpublishSensor();
+  }
+  StopAndRelease(failed, DeadlineAfterMs(kWorkerWaitMs));
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -116,25 +139,15 @@ VTX_EXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved) {
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(JNIEnv* env,
                                                                               jobject) {
   ALOGD("SensorModule_nativeInit");
-  if (!OldObjectsGone(SensorKind())) {
-    ALOGI("SensorModule_nativeInit - the last sensor worker has not ended");
-    return 0;
+  const timespec deadline = DeadlineAfterMs(kWorkerWaitMs);
+  jint result = kInitRefused;
+  // A Java thread refused waits for that last callback and tries again.
+  while (result == kInitRefused && OldObjectsGone(SensorKind(), deadline)) {
+    result = InitAndStartSensor(env);
+    if (OnWorkerThread()) break;
   }
-  SensorThread* failed = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(gLifecycleMutex);
-    SensorThread* sensor = gSensorThread;
-    if (sensor == nullptr) {
-      sensor = new SensorThread;  // its one reference is the slot's
-      PublishSensor(sensor);
-    }
-    if (sensor->Init(env) != 0) {
-      sensor->StartSensor();
-      return 1;
-    }
-    failed = UnpublishSensor();
-  }
-  StopAndRelease(failed, DeadlineAfterMs(kWorkerWaitMs));
+  if (result != kInitRefused) return result;
+  ALOGI("SensorModule_nativeInit - the last sensor worker has not ended");
   return 0;
 }
 
@@ -208,7 +221,7 @@ VTX_EXPORT void Java_com_trivolt_android_app_visorlab_SensorModule_nativeUpdateD
 VTX_EXPORT jint Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMouse(JNIEnv* env,
                                                                                    jobject) {
   ALOGD("SensorModule_nativeInitMouse");
-  if (!OldObjectsGone(MouseKind())) {
+  if (!OldObjectsGone(MouseKind(), DeadlineAfterMs(kWorkerWaitMs))) {
     ALOGI("SensorModule_nativeInitMouse - the last mouse worker has not ended");
     return 0;
   }

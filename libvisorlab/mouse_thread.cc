@@ -57,12 +57,13 @@ int MouseThread::Init(JNIEnv* env) {
 }
 
 void MouseThread::StartMouse() {
-  StartClaim claim = ClaimWorker(&mMutex, &mLife, &mState, &mRunning);
+  // The mouse makes no last callback, so no start of it is refused.
+  StartClaim claim = ClaimWorker(&mMutex, &mLife, MouseKind(), &mState, &mRunning);
   if (claim == kStartAlready) {
     ALOGD("StartMouse() - already started");
     return;
   }
-  if (claim == kStartAfterEnding) return;  // the ending worker runs again
+  if (claim != kStartNew) return;  // the ending worker runs again
   if (!LaunchWorker(&mMutex, &mLife, MouseThread_StartFn, this)) {
     ALOGI("StartMouse() - failed to start the worker");
     mRunning = false;

@@ -59,19 +59,21 @@ int SensorThread::Init(JNIEnv* env) {
   return 1;
 }
 
-void SensorThread::StartSensor() {
-  StartClaim claim = ClaimWorker(&mMutex, &mLife, &mState, &mRunning);
+bool SensorThread::StartSensor() {
+  StartClaim claim = ClaimWorker(&mMutex, &mLife, SensorKind(), &mState, &mRunning);
+  if (claim == kStartRefused) return false;
   if (claim == kStartAlready) {
     ALOGD("StartSensor() - already started");
-    return;
+    return true;
   }
   // The ending worker opens the device again once its last callback and
   // clean-up are over.
-  if (claim == kStartAfterEnding) return;
+  if (claim == kStartAfterEnding) return true;
   if (!LaunchWorker(&mMutex, &mLife, SensorThread_StartFn, this)) {
     ALOGI("StartSensor() - failed to start the worker");
     mRunning = false;
   }
+  return true;
 }
 
 // From a worker thread (a callback) this only asks the worker to stop: it
@@ -184,7 +186,7 @@ void SensorThread::FinishWorker() {
   // Java may react to the state callback with nativeInit at once.
   SetWorkerPhase(kWorkerEnding);
   if (CanCall(mJava, mJava.callbacks.jMethodState)) {
-    CallJavaStatic(mJava.env, mClass, mJava.callbacks.jMethodState, 1);
+    AnnounceStop();
   } else {
     ALOGD("OnSensorEvent() - call State failed");
   }
@@ -192,6 +194,18 @@ void SensorThread::FinishWorker() {
   CloseDevice(&mDevice);
   DetachWorker();
   mJava.callbacks = SensorCallbacks{};
+}
+
+// A start reported to Java since this run began its end (from another
+// thread, which may not wait for it) has the sensor running: the stop would
+// contradict it.
+void SensorThread::AnnounceStop() {
+  if (!BeginStopAnnouncement(SensorKind(), mLife.run)) {
+    ALOGD("OnSensorEvent() - started again, no State call");
+    return;
+  }
+  CallJavaStatic(mJava.env, mClass, mJava.callbacks.jMethodState, 1);
+  EndStopAnnouncement(SensorKind());
 }
 
 void SensorThread::DetachWorker() {

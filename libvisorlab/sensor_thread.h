@@ -25,7 +25,9 @@ class SensorThread {
   SensorThread& operator=(const SensorThread&) = delete;
 
   int Init(JNIEnv* env);
-  void StartSensor();
+  // false when it was refused: another thread is in an older run's last
+  // callback, which a start reported now would precede.
+  bool StartSensor();
   // Waits for the worker until deadline at most (Java threads only).
   void StopSensor(const timespec& deadline);
   // References: the global slot, each native call using the object, the
@@ -50,6 +52,7 @@ class SensorThread {
  private:
   bool AttachAndBind();
   void FinishWorker();
+  void AnnounceStop();
   void DetachWorker();
   void EmptyQueueUnlessRestarting();
   bool WorkerRunning();

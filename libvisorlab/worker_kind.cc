@@ -11,6 +11,9 @@ WorkerKind* NewKind() {
   InitMonotonicCondition(&kind->changed);
   kind->alive = 0;
   kind->published = 0;
+  kind->lastRun = 0;
+  kind->announcing = false;
+  kind->announcer = pthread_t();
   return kind;
 }
 
@@ -71,11 +74,38 @@ void SetPublished(WorkerKind* kind, bool published) {
   pthread_mutex_unlock(&kind->mutex);
 }
 
+bool ClaimRun(WorkerKind* kind, unsigned* run) {
+  pthread_mutex_lock(&kind->mutex);
+  bool claimed = !kind->announcing || pthread_equal(kind->announcer, pthread_self());
+  if (claimed) *run = ++kind->lastRun;
+  pthread_mutex_unlock(&kind->mutex);
+  return claimed;
+}
+
+bool BeginStopAnnouncement(WorkerKind* kind, unsigned run) {
+  pthread_mutex_lock(&kind->mutex);
+  bool latest = kind->lastRun == run;
+  if (latest) {
+    kind->announcing = true;
+    kind->announcer = pthread_self();
+  }
+  pthread_mutex_unlock(&kind->mutex);
+  return latest;
+}
+
+void EndStopAnnouncement(WorkerKind* kind) {
+  pthread_mutex_lock(&kind->mutex);
+  kind->announcing = false;
+  pthread_cond_broadcast(&kind->changed);
+  pthread_mutex_unlock(&kind->mutex);
+}
+
 bool WaitForOldObjects(WorkerKind* kind, const timespec& deadline) {
   pthread_mutex_lock(&kind->mutex);
   bool inTime = true;
-  while (kind->alive > kind->published && inTime) inTime = WaitUntil(kind, deadline);
-  bool gone = kind->alive <= kind->published;
+  auto settled = [kind] { return kind->alive <= kind->published && !kind->announcing; };
+  while (!settled() && inTime) inTime = WaitUntil(kind, deadline);
+  bool gone = settled();
   pthread_mutex_unlock(&kind->mutex);
   return gone;
 }

@@ -14,6 +14,11 @@ struct WorkerKind {
   pthread_cond_t changed;  // on CLOCK_MONOTONIC
   int alive;
   int published;  // 0 or 1: the object the global slot names
+  // Runs started so far: a run whose number is no longer the last was
+  // followed by a start reported to Java, so its stop is not announced.
+  unsigned lastRun;
+  bool announcing;  // a run's last callback is in progress, on announcer
+  pthread_t announcer;
 };
 
 WorkerKind* SensorKind();
@@ -28,8 +33,16 @@ void ObjectBorn(WorkerKind* kind);
 // The object's last act, at the end of its destructor.
 void ObjectGone(WorkerKind* kind);
 void SetPublished(WorkerKind* kind, bool published);
-// Waits until no object of the kind is alive but the published one; false
-// when the deadline passed first.
+// Numbers a new run (*run): false, with nothing changed, while another
+// thread is in the last callback of an earlier run, as a start reported
+// now would be followed by the rest of that stop.
+bool ClaimRun(WorkerKind* kind, unsigned* run);
+// Before the run's last callback: true (the callback follows, then
+// EndStopAnnouncement) when no later run has been started since.
+bool BeginStopAnnouncement(WorkerKind* kind, unsigned run);
+void EndStopAnnouncement(WorkerKind* kind);
+// Waits until no object of the kind is alive but the published one and no
+// run is in its last callback; false when the deadline passed first.
 bool WaitForOldObjects(WorkerKind* kind, const timespec& deadline);
 // For a worker about to open its node: waits while an older object of its
 // kind is still alive and running stays set; false when it was stopped

@@ -60,6 +60,8 @@ void WorkerLifeInit(WorkerLife* life) {
   life->stopped = false;
   life->threadKnown = false;
   life->thread = pthread_t();
+  life->run = 0;
+  life->nextRun = 0;
   InitMonotonicCondition(&life->ended);
   life->refs = 1;
 }
@@ -85,20 +87,27 @@ void WriteWorkerPhase(pthread_mutex_t* mutex, WorkerLife* life, WorkerPhase valu
   pthread_mutex_unlock(mutex);
 }
 
-StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
-                       std::atomic<bool>* running) {
+StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind,
+                       int32_t* state, std::atomic<bool>* running) {
   pthread_mutex_lock(mutex);
   StartClaim claim = kStartAlready;
   if (life->phase == kWorkerIdle) {
     claim = kStartNew;
+  } else if (life->phase == kWorkerEnding && !life->restart && !life->stopped) {
+    claim = kStartAfterEnding;
+  }
+  unsigned run = 0;
+  if (claim != kStartAlready && !ClaimRun(kind, &run)) claim = kStartRefused;
+  if (claim == kStartNew) {
+    life->run = run;
     life->phase = kWorkerRunning;
     life->threadKnown = false;
     *state = kRequestAttach;
     // Set here, not by the worker, so a stop that comes before the
     // worker's first pass is not undone.
     *running = true;
-  } else if (life->phase == kWorkerEnding && !life->restart && !life->stopped) {
-    claim = kStartAfterEnding;
+  } else if (claim == kStartAfterEnding) {
+    life->nextRun = run;
     life->restart = true;
   }
   pthread_mutex_unlock(mutex);
@@ -175,6 +184,7 @@ bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
   bool again = life->restart && !life->stopped;
   life->restart = false;
   if (again) {
+    life->run = life->nextRun;
     life->phase = kWorkerRunning;
     *state = kRequestAttach;
     *running = true;

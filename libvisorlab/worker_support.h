@@ -33,6 +33,8 @@ struct WorkerLife {
   bool restart;       // a start came while the worker was ending: it runs again
   bool stopped;       // the object is being destroyed: no worker runs again
   bool threadKnown;   // thread names the worker (set by the worker itself)
+  unsigned run;       // the number of the worker's run (written before it starts)
+  unsigned nextRun;   // the run a restart begins
   pthread_t thread;
   pthread_cond_t ended;    // broadcast when phase becomes idle; CLOCK_MONOTONIC
   std::atomic<int> refs;   // the global slot, calls in progress, the worker
@@ -51,11 +53,13 @@ enum StartClaim {
   kStartNew,          // start a thread now
   kStartAfterEnding,  // the ending worker runs again once it has finished
   kStartAlready,      // a worker runs (or will run again)
+  kStartRefused,      // another thread is in an older run's last callback
 };
+struct WorkerKind;
 // Claims the object for a worker: a new one (phase running, request attach,
-// running set) or a run of the ending one.
-StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
-                       std::atomic<bool>* running);
+// running set) or a run of the ending one, numbered among its kind's runs.
+StartClaim ClaimWorker(pthread_mutex_t* mutex, WorkerLife* life, WorkerKind* kind,
+                       int32_t* state, std::atomic<bool>* running);
 // Whether a worker runs or will run again; one that is ending does not count.
 bool WorkerStillRunning(pthread_mutex_t* mutex, const WorkerLife* life);
 // Starts fn(arg) detached, holding a reference for it; false (phase idle
@@ -87,7 +91,6 @@ bool WorkerRestarts(pthread_mutex_t* mutex, WorkerLife* life, int32_t* state,
 // reference dropped. True when it was the last: the worker deletes it.
 bool WorkerEnds(pthread_mutex_t* mutex, WorkerLife* life);
 
-struct WorkerKind;
 // The worker thread's whole life on its object: run(object) once no older
 // object of its kind holds the node (skipped, logged, when a stop comes
 // first), again for a start that came while it was ending, so two runs never

@@ -4,6 +4,7 @@
 #include <android/log.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -210,6 +211,76 @@ TEST_F(VisorlabEnding, InitAfterADestroyFromTheMouseCallbackWaitsForTheEndingWor
   Destroy();
   EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 2u);
   ExpectAllLetGo();
+}
+
+// The mouse callback destroys both workers and starts the sensor again at
+// once, while the old sensor worker still waits in a request: the start
+// reports 1 without waiting, the old run's stop is not announced after it,
+// and the new worker alone serves the node once the old one has closed it.
+TEST_F(VisorlabEnding, InitFromTheMouseCallbackAfterADestroyIsNotFollowedByTheOldStop) {
+  Boot({kOvr, kMouse});
+  StartSensor();
+  ASSERT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMouse(env, nullptr), 1);
+  ASSERT_TRUE(devices.WaitForPollWaiter(kMouse, kWaitMs));
+  ASSERT_TRUE(devices.HoldRequests(kOvr, true));
+  Send(1);
+  ASSERT_TRUE(WaitForHeld(1));
+  std::atomic<int> started{-1};
+  jvm->CallIn("onMouseDataReceived", [&](JNIEnv* workerEnv) {
+    NativeDestroy(workerEnv);
+    started = Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(workerEnv, nullptr);
+  });
+  ASSERT_TRUE(devices.InjectReport(kMouse, {1, 2, 3, 4}));
+  ASSERT_TRUE(Eventually([&] { return started.load() != -1; }));
+  EXPECT_EQ(started.load(), 1);
+  devices.HoldRequests(kOvr, false);
+  // The new worker opens the node only once the old one has closed it.
+  EXPECT_TRUE(devices.WaitUntil([&] { return devices.TotalOpens(kOvr) == 2; }, kWaitMs));
+  EXPECT_EQ(devices.OpenCount(kOvr), 1);
+  ASSERT_TRUE(devices.QueueFeatureReply(kOvr, kOffsetReply));
+  Send(18);
+  EXPECT_TRUE(WaitForOffsetValue(1));
+  EXPECT_TRUE(jvm->CallsOf("onSensorStateChanged").empty());
+  Destroy();
+  EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 1u);
+  ExpectAllLetGo();
+}
+
+// The sensor worker, ended by an unplug, is still in its last callback when
+// the mouse callback starts the sensor: that start cannot wait, and a 1
+// would be followed by the rest of that stop, so it reports 0 (logged) and
+// opens nothing; the ending worker alone goes on to close the node.
+TEST_F(VisorlabEnding, InitFromTheMouseCallbackDuringTheSensorsLastCallbackReportsZero) {
+  Boot({kOvr, kMouse});
+  StartSensor();
+  ASSERT_EQ(Java_com_trivolt_android_app_visorlab_SensorModule_nativeInitMouse(env, nullptr), 1);
+  ASSERT_TRUE(devices.WaitForPollWaiter(kMouse, kWaitMs));
+  LogCapture log;
+  std::atomic<int> started{-1};
+  std::atomic<bool> inLastCallback{false};
+  // The fake VM acts in one callback at a time: the sensor's sets the mouse's.
+  jvm->CallIn("onSensorStateChanged", [&](JNIEnv*) {
+    jvm->CallIn("onMouseDataReceived", [&](JNIEnv* workerEnv) {
+      started = Java_com_trivolt_android_app_visorlab_SensorModule_nativeInit(workerEnv, nullptr);
+    });
+    inLastCallback = true;
+    EXPECT_TRUE(Eventually([&] { return started.load() != -1; }));
+  });
+  ASSERT_TRUE(devices.RemoveDevice(kOvr));
+  ASSERT_TRUE(Eventually([&] { return inLastCallback.load(); }));
+  ASSERT_TRUE(devices.AddHidrawDevice(kOvr, vtx_test::HidrawInfo{}));
+  ASSERT_TRUE(devices.InjectReport(kMouse, {1, 2, 3, 4}));
+  ASSERT_TRUE(Eventually([&] { return started.load() != -1; }));
+  EXPECT_EQ(started.load(), 0);
+  EXPECT_TRUE(LoggedAt(log, ANDROID_LOG_INFO,
+                       "SensorModule_nativeInit - the last sensor worker has not ended"));
+  EXPECT_TRUE(jvm->WaitForDetaches(1, kWaitMs));
+  EXPECT_TRUE(devices.WaitForOpenCount(kOvr, 0, kWaitMs));
+  EXPECT_EQ(devices.TotalOpens(kOvr), 0);  // the node back is a new device
+  EXPECT_EQ(jvm->CallsOf("onSensorStateChanged").size(), 1u);
+  // A start after that stop works.
+  StartSensor();
+  EXPECT_EQ(devices.TotalOpens(kOvr), 1);
 }
 
 // The worker waits in a request the device never answers: nativeDestroy

@@ -72,7 +72,8 @@ TEST_F(ReentrantLifecycleTest, DestroyWhileTheLastCallbackStartsOrStopsTheMouse)
 }
 
 // nativeInit on a Java thread while the worker ends by itself, whose last
-// callback starts the mouse: neither waits for the other.
+// callback starts the mouse: the start waits for that callback, which waits
+// for nothing of the sensor's.
 TEST_F(ReentrantLifecycleTest, InitWhileTheEndingWorkersCallbackStartsTheMouse) {
   StartAttached();
   ReactIn("onSensorStateChanged", "nativeInitMouse", 1, true);
