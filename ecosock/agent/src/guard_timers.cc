@@ -59,7 +59,10 @@ bool guardTimerFired(int connId) {
   long long left = 0;
   bool counting = countdownLeft(connId, &left);
   bool over = counting && left <= kExpirySlackMs;
-  if (over) clearTimerRestartPending(connId);
+  if (over) {
+    clearTimerRestartPending(connId);
+    noteCountdownExpired(connId);
+  }
   pthread_mutex_unlock(&schedLock);
   if (over) return true;
   int timerId = ecosock_timerList_fetch_timerInfo_byConnId(connId);

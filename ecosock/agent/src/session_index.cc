@@ -6,6 +6,10 @@ namespace {
 TCPSession* sessionByFd[kSessionIndexSize];
 unsigned char restartPending[kSessionIndexSize];
 long long restartTimeMs[kSessionIndexSize];
+// Sessions begun on each descriptor, and which of them last expired (0: no
+// expiry seen since the descriptor's first session).
+unsigned sessionsBegun[kSessionIndexSize];
+unsigned expiredSession[kSessionIndexSize];
 // Closes under way, and closes begun, per descriptor; the last entry counts
 // those of every descriptor beyond the index.
 int closing[kSessionIndexSize + 1];
@@ -63,10 +67,26 @@ void noteGuardRestart(int fd, long long nowMs) {
 
 long long lastGuardRestart(int fd) { return indexed(fd) ? restartTimeMs[fd] : -1; }
 
+void beginSessionOf(int fd) {
+  if (indexed(fd)) sessionsBegun[fd] += 1;
+}
+
+void noteCountdownExpired(int fd) {
+  // Kept one above the session count, so that 0 stays "none".
+  if (indexed(fd)) expiredSession[fd] = sessionsBegun[fd] + 1;
+}
+
+bool expiryOutlivedSession(int fd) {
+  if (!indexed(fd) || expiredSession[fd] == 0) return false;
+  return expiredSession[fd] != sessionsBegun[fd] + 1;
+}
+
 void markClosing(int fd) {
   int slot = closeSlot(fd);
-  __atomic_fetch_add(&closesBegun[slot], 1, __ATOMIC_SEQ_CST);
+  // Closing before the epoch moves: whoever reads the epoch and then sees the
+  // descriptor not closing has an epoch that the close will still change.
   __atomic_fetch_add(&closing[slot], 1, __ATOMIC_SEQ_CST);
+  __atomic_fetch_add(&closesBegun[slot], 1, __ATOMIC_SEQ_CST);
 }
 
 void clearClosing(int fd) { __atomic_fetch_sub(&closing[closeSlot(fd)], 1, __ATOMIC_SEQ_CST); }

@@ -42,4 +42,12 @@ void noteGuardRestart(int fd, long long nowMs);
 // When fd's traffic last restarted its guard countdown; -1 when unknown.
 long long lastGuardRestart(int fd);
 
+// Caller holds schedLock for these three. An expiry is handed on by
+// descriptor alone; the scheduler may take it after the application closed
+// the descriptor and a new session took its number, and must not mark that
+// one for the old session's idleness.
+void beginSessionOf(int fd);          // a new session holds fd
+void noteCountdownExpired(int fd);    // fd's session's countdown is over
+bool expiryOutlivedSession(int fd);   // fd's last expiry is of an earlier session
+
 #endif

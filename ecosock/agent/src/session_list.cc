@@ -31,6 +31,7 @@ int insertTCPSessionList(TCPSession** list, int fd) {
   session->next = *list;
   *list = session;
   indexSession(session);
+  beginSessionOf(fd);
   // A countdown left pending by an earlier session of the descriptor is not
   // this one's: its first guarded transfer must reach the timer handler.
   clearTimerRestartPending(fd);
@@ -82,6 +83,8 @@ int fetchSocketsForStateMonitor(TCPSession* /*head*/, struct pollfd* fds) {
 int updateBatchClose(TCPSession* /*head*/, int fd) {
   pthread_mutex_lock(&schedLock);
   TCPSession* session = findTCPSession(tcpConnList, fd);
+  // An expiry of the descriptor's earlier session: this one is not idle.
+  if (expiryOutlivedSession(fd)) session = nullptr;
   int guard = 0;
   if (session != nullptr) {
     session->batchMark = 1;

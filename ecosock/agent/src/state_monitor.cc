@@ -28,52 +28,63 @@ constexpr long kPollFailurePauseNs = 500 * 1000 * 1000;
 constexpr short kGoneEvents = POLLNVAL | POLLERR;
 constexpr short kClosingEvents = POLLRDHUP | POLLHUP;
 
-void removeSession(int fd) {
+bool closedSince(int fd, unsigned epoch) { return closeEpoch(fd) != epoch; }
+
+// Under schedLock: a close begun since the poll set was taken may have let a
+// new session take the descriptor, and that one is not this one to remove.
+bool removeSession(int fd, unsigned epoch) {
   pthread_mutex_lock(&schedLock);
-  deleteTCPSessionList(&tcpConnList, fd);
+  bool same = !closedSince(fd, epoch);
+  if (same) deleteTCPSessionList(&tcpConnList, fd);
   pthread_mutex_unlock(&schedLock);
+  return same;
+}
+
+// The session of fd is still listed with its port and fd is not being
+// closed; caller holds schedLock.
+bool stillWatched(int fd) {
+  if (isClosing(fd)) return false;
+  TCPSession* s = sessionOf(&tcpConnList, fd);
+  return s != nullptr && s->port != 0;
 }
 
 }  // namespace
 
-int handleStateEvents(const struct pollfd* fds, int count) {
+int watchedSockets(struct pollfd* fds, unsigned* epochs) {
+  // The list is walked from its head as it is under schedLock.
+  int count = fetchSocketsForStateMonitor(nullptr, fds);
+  // Checked again under the lock: the application may have closed a
+  // descriptor since, and a new socket, not yet connected, taken its number;
+  // such a socket polls as hung up. A session seen here, not being closed,
+  // is the one polled until its descriptor's epoch moves.
+  pthread_mutex_lock(&schedLock);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    unsigned epoch = closeEpoch(fds[i].fd);
+    if (!stillWatched(fds[i].fd)) continue;
+    epochs[kept] = epoch;
+    fds[kept++] = fds[i];
+  }
+  pthread_mutex_unlock(&schedLock);
+  return kept;
+}
+
+int handleStateEvents(const struct pollfd* fds, const unsigned* epochs, int count) {
   int removed = 0;
   for (int i = 0; i < count; ++i) {
     short events = fds[i].revents;
-    if (events == 0) continue;
+    if (events == 0 || closedSince(fds[i].fd, epochs[i])) continue;
     if ((events & kGoneEvents) == 0 && (events & kClosingEvents) != 0 &&
         serverClosedFirst(fds[i].fd)) {
       updateServerTimeout(&tcpConnList, fds[i].fd);
       shutdown(fds[i].fd, SHUT_WR);
     }
-    removeSession(fds[i].fd);
-    ++removed;
+    if (removeSession(fds[i].fd, epochs[i])) ++removed;
   }
   return removed;
 }
 
 namespace {
-
-// Leaves out the sockets the application is closing; the rest keep their
-// order, with their close epochs in epochs. Returns the entries left.
-int withoutClosing(struct pollfd* fds, unsigned* epochs, int count) {
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    if (isClosing(fds[i].fd)) continue;
-    epochs[kept] = closeEpoch(fds[i].fd);
-    fds[kept++] = fds[i];
-  }
-  return kept;
-}
-
-// A socket closed while it was polled (the poll that a close wakes) reports
-// POLLNVAL, or the events of a socket that took its number: the close takes
-// care of its session, and the new socket's is not this one's to remove.
-void dropClosedDuringPoll(struct pollfd* fds, const unsigned* epochs, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (fds[i].revents != 0 && closeEpoch(fds[i].fd) != epochs[i]) fds[i].revents = 0;
-  }
-}
 
 // The poll's limit: 5 s, or less while a requested dump waits for the
 // requests that come with it.
@@ -97,8 +108,7 @@ void* tcpStateMonitor(void*) {
   static unsigned epochs[kStateMonitorPollSize];
   long long dumpDueMs = -1;
   for (;;) {
-    // The list is walked from its head as it is under schedLock.
-    int count = withoutClosing(fds, epochs, fetchSocketsForStateMonitor(nullptr, fds));
+    int count = watchedSockets(fds, epochs);
     fds[count] = {wakeable ? monitorWakeFd() : -1, POLLIN, 0};
     int ready = poll(fds, static_cast<nfds_t>(count + 1), pollTimeoutMs(&dumpDueMs));
     if (ready < 0 && errno != EINTR) {
@@ -109,8 +119,7 @@ void* tcpStateMonitor(void*) {
     }
     if (ready > 0) {
       if (fds[count].revents != 0) drainMonitorWake();
-      dropClosedDuringPoll(fds, epochs, count);
-      handleStateEvents(fds, count);
+      handleStateEvents(fds, epochs, count);
     }
     if (dumpDueMs >= 0 && guardClockMs() >= dumpDueMs) {
       runRequestedDump();

@@ -4,9 +4,16 @@
 
 #include <poll.h>
 
-// Acts on the events poll returned for count entries: a server close is
-// learnt and answered with a shutdown; every session with an event is
-// removed (so none is polled again at once). Returns the sessions removed.
-int handleStateEvents(const struct pollfd* fds, int count);
+// The sessions to poll, at most kStateMonitorPollSize, with the close epoch
+// of each descriptor as it was while its session was seen listed, connected
+// and not being closed. Returns the entries.
+int watchedSockets(struct pollfd* fds, unsigned* epochs);
+
+// Acts on the events poll returned for count entries of watchedSockets: a
+// server close is learnt and answered with a shutdown; every session with an
+// event is removed (so none is polled again at once). Events of a descriptor
+// closed since its epoch was taken are of a closed socket, or of another one
+// that took its number, and are left alone. Returns the sessions removed.
+int handleStateEvents(const struct pollfd* fds, const unsigned* epochs, int count);
 
 #endif

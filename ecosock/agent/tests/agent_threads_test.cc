@@ -207,6 +207,36 @@ TEST(EcosockGuardTimers, AnExpiryOfNoGuardedSessionReportsNothing) {
   ecosock_test::ClearAgentState();
 }
 
+// The guard countdown of fd's session ran out a whole guard timeout ago: the
+// timer handler finds it over.
+bool ExpireCountdown(int fd) {
+  pthread_mutex_lock(&schedLock);
+  noteGuardRestart(fd, guardClockMs() - 2000);
+  pthread_mutex_unlock(&schedLock);
+  return guardTimerFired(fd);
+}
+
+// The old session's expiry reaches the scheduler only after the application
+// closed the descriptor and a new session took it: the new session is not
+// marked for it, and its own expiry still marks it.
+TEST(EcosockGuardTimers, AnExpiryOfTheDescriptorsOldSessionLeavesTheNewOneUnmarked) {
+  ecosock_test::ReadyQueues();
+  ecosock_test::AddSession(9, "10.0.0.9", 443, 1);
+  ASSERT_TRUE(ExpireCountdown(9));
+  EXPECT_EQ((Items{{9, EVT_DEREGISTER}}), RemoveSession(9));
+  TCPSession* next = ecosock_test::AddSession(9, "10.0.0.9", 443, 1);
+  EXPECT_EQ(0, updateBatchClose(nullptr, 9));
+  pthread_mutex_lock(&schedLock);
+  EXPECT_EQ(0, next->batchMark);
+  pthread_mutex_unlock(&schedLock);
+  ASSERT_TRUE(ExpireCountdown(9));
+  EXPECT_EQ(1, updateBatchClose(nullptr, 9));
+  pthread_mutex_lock(&schedLock);
+  EXPECT_EQ(1, next->batchMark);
+  pthread_mutex_unlock(&schedLock);
+  ecosock_test::ClearAgentState();
+}
+
 // What a wait returns, call by call: 0, or -1 with the errno given.
 struct ScriptedWait {
   std::vector<int> errnos;
@@ -287,10 +317,11 @@ TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove
   shutdown(server, SHUT_WR);                 // the server closes first
   shutdown(other, SHUT_RD);                  // RDHUP in another state
   struct pollfd fds[kStateMonitorPollSize];
-  int count = fetchSocketsForStateMonitor(tcpConnList, fds);
+  unsigned epochs[kStateMonitorPollSize];
+  int count = watchedSockets(fds, epochs);
   ASSERT_EQ(3, count);
   ASSERT_EQ(3, poll(fds, count, 1000));
-  EXPECT_EQ(3, handleStateEvents(fds, count));
+  EXPECT_EQ(3, handleStateEvents(fds, epochs, count));
   struct timeval after;
   gettimeofday(&after, nullptr);
   ASSERT_NE(nullptr, tcpConnList);
@@ -309,6 +340,38 @@ TEST_F(EcosockStateMonitor, AServerCloseIsLearntAndAnsweredOtherEventsOnlyRemove
   close(server);
   close(other);
   close(otherServer);
+}
+
+// The application closes a watched descriptor and a new socket, not yet
+// connected, takes its number at once: that socket polls as hung up, but its
+// session is not the one watched, and stays.
+TEST_F(EcosockStateMonitor, EventsAfterTheDescriptorWasTakenAgainLeaveTheNewSession) {
+  int server = -1;
+  int client = Connect(&server);
+  ecosock_test::AddSession(client, "10.0.0.5", 443);
+  struct pollfd fds[kStateMonitorPollSize];
+  unsigned epochs[kStateMonitorPollSize];
+  int count = watchedSockets(fds, epochs);
+  ASSERT_EQ(1, count);
+  // As the interposed close and socket do it.
+  markClosing(client);
+  close(client);
+  RemoveSession(client);
+  clearClosing(client);
+  int fresh = socket(AF_INET, SOCK_STREAM, 0);
+  int again = dup2(fresh, client);  // the number the application gets back
+  close(fresh);
+  ASSERT_EQ(client, again);
+  TCPSession* next = ecosock_test::AddSession(again, "10.0.0.5", 0);
+  ASSERT_EQ(1, poll(fds, count, 1000));
+  EXPECT_NE(0, fds[0].revents & POLLHUP);
+  EXPECT_EQ(0, handleStateEvents(fds, epochs, count));
+  pthread_mutex_lock(&schedLock);
+  EXPECT_EQ(next, tcpConnList);
+  pthread_mutex_unlock(&schedLock);
+  EXPECT_EQ(0, getQueueSize(&schQdata));
+  close(again);
+  close(server);
 }
 
 // Sessions whose descriptors the application closed after tracking stopped
