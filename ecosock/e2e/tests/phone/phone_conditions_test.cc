@@ -219,6 +219,11 @@ TEST_F(EcosockPhone, SessionsOnAReusedDescriptorAreAllBatchClosed) {
       // Held from the first guarded request until the last new session's
       // first countdown has started.
       ASSERT_NE(0, app.WaitFor("0", "response")) << app.Output();
+      // The application sleeps a second after this response; the agent's
+      // threads are held once they are back in their waits, not while the
+      // timer thread still takes the response's countdown under the queue
+      // lock the application's next transfer needs.
+      SleepMs(100);
       std::vector<pid_t> held;
       bool holding = Hold(AgentTasksOf(app.pid()), &held);
       // The last pair's second response: its new session's.
