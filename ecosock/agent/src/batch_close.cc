@@ -65,6 +65,10 @@ int executeBatchClose(TCPSession** list, int /*gcSock*/) {
     }
     *link = s->next;
     unindexSession(*list, s);
+    // The state monitor may be polling this session: what it reports from
+    // now on is of a session no longer listed, or of the next socket that
+    // takes the number once the application closes it.
+    moveCloseEpoch(s->sockfd);
     __atomic_fetch_add(&globalCloseCount, 1, __ATOMIC_RELAXED);
     shutdown(s->sockfd, SHUT_WR);
     if (!recordBatchClose(s)) {

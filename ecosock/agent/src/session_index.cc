@@ -86,8 +86,10 @@ void markClosing(int fd) {
   // Closing before the epoch moves: whoever reads the epoch and then sees the
   // descriptor not closing has an epoch that the close will still change.
   __atomic_fetch_add(&closing[slot], 1, __ATOMIC_SEQ_CST);
-  __atomic_fetch_add(&closesBegun[slot], 1, __ATOMIC_SEQ_CST);
+  moveCloseEpoch(fd);
 }
+
+void moveCloseEpoch(int fd) { __atomic_fetch_add(&closesBegun[closeSlot(fd)], 1, __ATOMIC_SEQ_CST); }
 
 void clearClosing(int fd) { __atomic_fetch_sub(&closing[closeSlot(fd)], 1, __ATOMIC_SEQ_CST); }
 

@@ -32,10 +32,15 @@ void clearTimerRestartPending(int fd);
 void markClosing(int fd);
 void clearClosing(int fd);
 bool isClosing(int fd);
-// Changes at every close of fd (of any descriptor beyond the index): what a
-// poll reports for a descriptor whose epoch changed meanwhile is of a closed
-// socket, or of another one that took its number.
+// Changes at every close of fd (of any descriptor beyond the index) and at
+// every batch close of its session: what a poll reports for a descriptor
+// whose epoch changed meanwhile is of a closed socket or an ended session,
+// or of another socket that took its number.
 unsigned closeEpoch(int fd);
+// fd's session ended while fd stays open (a batch close): the application's
+// later close finds no session and marks nothing, yet frees the number for
+// its next socket. The epoch moves here instead. Lock-free.
+void moveCloseEpoch(int fd);
 
 // Caller holds schedLock for these two. Milliseconds of the transfer times.
 void noteGuardRestart(int fd, long long nowMs);

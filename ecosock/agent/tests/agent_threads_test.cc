@@ -374,6 +374,41 @@ TEST_F(EcosockStateMonitor, EventsAfterTheDescriptorWasTakenAgainLeaveTheNewSess
   close(server);
 }
 
+// A batch close ends a watched session while its descriptor stays open; the
+// application's close then finds no session, and the number it frees goes
+// to its next socket at once. What the poll reports for that number is not
+// of the new socket's session, which stays.
+TEST_F(EcosockStateMonitor, EventsAfterABatchCloseAndAReuseLeaveTheNewSession) {
+  int server = -1;
+  int client = Connect(&server);
+  TCPSession* old = ecosock_test::AddSession(client, "10.0.0.5", 443);
+  pthread_mutex_lock(&schedLock);
+  old->batchMark = 1;
+  pthread_mutex_unlock(&schedLock);
+  struct pollfd fds[kStateMonitorPollSize];
+  unsigned epochs[kStateMonitorPollSize];
+  int count = watchedSockets(fds, epochs);
+  ASSERT_EQ(1, count);
+  ASSERT_EQ(0, executeBatchClose(&tcpConnList, -1));
+  EXPECT_EQ((Items{{client, EVT_DEREGISTER}}), ecosock_test::DrainQueue(&schQdata));
+  // The interposed close of a descriptor without a session is the real one.
+  close(client);
+  int fresh = socket(AF_INET, SOCK_STREAM, 0);
+  int again = dup2(fresh, client);  // the number the application gets back
+  close(fresh);
+  ASSERT_EQ(client, again);
+  TCPSession* next = ecosock_test::AddSession(again, "10.0.0.5", 0);
+  ASSERT_EQ(1, poll(fds, count, 1000));
+  EXPECT_NE(0, fds[0].revents & POLLHUP);
+  EXPECT_EQ(0, handleStateEvents(fds, epochs, count));
+  pthread_mutex_lock(&schedLock);
+  EXPECT_EQ(next, tcpConnList);
+  pthread_mutex_unlock(&schedLock);
+  EXPECT_EQ(0, getQueueSize(&schQdata));
+  close(again);
+  close(server);
+}
+
 // Sessions whose descriptors the application closed after tracking stopped
 // report POLLNVAL at once; the monitor removes them and goes back to sleep.
 TEST_F(EcosockStateMonitor, ClosedDescriptorsDoNotMakeItSpin) {
